@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace {
+class TSteadyClock final : public Clock {
+public:
+    int64_t NowMs() const override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+}  // namespace
+
+Clock& SteadyClock() {
+    static TSteadyClock clock;
+    return clock;
+}

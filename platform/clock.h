@@ -1,0 +1,13 @@
+#pragma once
+// Monotonic millisecond time for the serial layer and the tools.
+#include <cstdint>
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary start; never goes back and never wraps.
+    virtual int64_t NowMs() const = 0;
+};
+
+// The machine's steady clock.
+Clock& SteadyClock();
