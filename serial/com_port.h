@@ -1,0 +1,274 @@
+#pragma once
+// The serial port component that windows hold: the port's settings as
+// properties, opening and closing through a dispatcher, and the trigger
+// events raised on the user-interface thread. Every failure reaches the
+// caller as an exception of the layer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "serial/base_dispatcher.h"
+#include "serial/component.h"
+
+enum TDeviceLayer { dlWin32, dlWinsock };
+enum TParity { pNone, pOdd, pEven, pMark, pSpace };
+enum THWFlowOptions { hwfUseDTR, hwfUseRTS, hwfRequireDSR, hwfRequireCTS };
+enum TSWFlowOptions { swfNone, swfReceive, swfTransmit, swfBoth };
+enum TTraceLogState { tlOff, tlOn, tlDump, tlAppend, tlClear, tlPause };
+enum TTapiMode { tmNone, tmAuto, tmOn, tmOff };
+enum TPortState { psClosed, psShuttingDown, psOpen };
+
+// A set of THWFlowOptions, as the bit mask 1, 2, 4, 8.
+using THWFlowOptionSet = uint32_t;
+constexpr THWFlowOptionSet HWFlowBit(THWFlowOptions O) { return 1u << O; }
+
+class TCustomComPort;
+
+using TNotifyEvent = std::function<void(TCustomComPort& CP)>;
+using TTriggerEvent = std::function<void(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data)>;
+using TTriggerAvailEvent = std::function<void(TCustomComPort& CP, uint16_t Count)>;
+using TTriggerHandleEvent = std::function<void(TCustomComPort& CP, uint16_t TriggerHandle)>;
+using TTriggerLineErrorEvent = std::function<void(TCustomComPort& CP, uint16_t Error, bool LineBreak)>;
+
+// Asks the user for a port when none is set; 0 when the user cancels.
+using TPortPrompt = uint16_t (*)();
+void SetPortPrompt(TPortPrompt Prompt);
+
+// "COM" and the number.
+std::string ComName(uint16_t Number);
+
+class TCustomComPort : public TBaseComponent {
+public:
+    explicit TCustomComPort(TComponent* AOwner = nullptr);
+    ~TCustomComPort() override;
+
+    // Port life.
+    TDeviceLayer DeviceLayer() const { return FDeviceLayer; }
+    void SetDeviceLayer(TDeviceLayer Value);
+    uint16_t ComNumber() const { return FComNumber; }
+    void SetComNumber(uint16_t Value);
+    bool Open() const { return FOpen; }
+    void SetOpen(bool Value);
+    TPortState PortState() const { return FPortState; }
+    bool PromptForPort = true;
+    bool AutoOpen = true;
+    void Loaded() override;
+    void ForcePortOpen();
+    int32_t ProcessCommunications();
+    TBaseDispatcher* Dispatcher();
+    TBaseDispatcher* ValidDispatcher();
+
+    // Line settings.
+    int32_t Baud() const { return FBaud; }
+    void SetBaud(int32_t Value);
+    TParity Parity() const { return FParity; }
+    void SetParity(TParity Value);
+    uint16_t DataBits() const { return FDataBits; }
+    void SetDataBits(uint16_t Value);
+    uint16_t StopBits() const { return FStopBits; }
+    void SetStopBits(uint16_t Value);
+    uint16_t InSize() const { return FInSize; }
+    void SetInSize(uint16_t Value);
+    uint16_t OutSize() const { return FOutSize; }
+    void SetOutSize(uint16_t Value);
+
+    // Modem lines and flow control.
+    bool DTR() const { return FDTR; }
+    void SetDTR(bool Value);
+    bool RTS() const { return FRTS; }
+    void SetRTS(bool Value);
+    THWFlowOptionSet HWFlowOptions() const { return FHWFlowOptions; }
+    void SetHWFlowOptions(THWFlowOptionSet Value);
+    TSWFlowOptions SWFlowOptions() const { return FSWFlowOptions; }
+    void SetSWFlowOptions(TSWFlowOptions Value);
+    uint8_t XOnChar() const { return FXOnChar; }
+    void SetXOnChar(uint8_t Value);
+    uint8_t XOffChar() const { return FXOffChar; }
+    void SetXOffChar(uint8_t Value);
+    uint16_t BufferFull() const { return FBufferFull; }
+    void SetBufferFull(uint16_t Value);
+    uint16_t BufferResume() const { return FBufferResume; }
+    void SetBufferResume(uint16_t Value);
+    bool RS485Mode() const { return FRS485Mode; }
+    void SetRS485Mode(bool Value);
+    bool UseEventWord() const { return FUseEventWord; }
+    void SetUseEventWord(bool Value);
+    bool UseMSRShadow() const { return true; }
+    virtual void SetUseMSRShadow(bool) {}
+    uint16_t CommNotificationLevel = 10;
+    TTapiMode TapiMode = tmAuto;
+    void SetThreadBoost(uint8_t Value);
+    int32_t Tag = 0;
+
+    // Trace and dispatch log.
+    TTraceLogState Tracing() const { return FTracing; }
+    void SetTracing(TTraceLogState Value);
+    uint32_t TraceSize() const { return FTraceSize; }
+    void SetTraceSize(uint32_t Value);
+    std::string TraceName = "SERIAL.TRC";
+    bool TraceHex = true;
+    bool TraceAllHex = false;
+    TTraceLogState Logging() const { return FLogging; }
+    void SetLogging(TTraceLogState Value);
+    uint32_t LogSize() const { return FLogSize; }
+    void SetLogSize(uint32_t Value);
+    std::string LogName = "SERIAL.LOG";
+    bool LogHex = true;
+    bool LogAllHex = false;
+
+    // Events, raised on the user-interface thread.
+    TNotifyEvent OnPortClose, OnPortOpen;
+    void SetOnTrigger(TTriggerEvent E);
+    void SetOnTriggerAvail(TTriggerAvailEvent E);
+    void SetOnTriggerData(TTriggerHandleEvent E);
+    void SetOnTriggerStatus(TTriggerHandleEvent E);
+    void SetOnTriggerTimer(TTriggerHandleEvent E);
+    void SetOnTriggerLineError(TTriggerLineErrorEvent E);
+    void SetOnTriggerModemStatus(TNotifyEvent E);
+    void SetOnTriggerOutbuffFree(TNotifyEvent E);
+    void SetOnTriggerOutbuffUsed(TNotifyEvent E);
+    void SetOnTriggerOutSent(TNotifyEvent E);
+
+    // Triggers.
+    uint16_t AddDataTrigger(const std::string& Data, bool IgnoreCase);
+    uint16_t AddTimerTrigger();
+    uint16_t AddStatusTrigger(uint16_t SType);
+    void RemoveTrigger(uint16_t Handle);
+    void RemoveAllTriggers();
+    void SetTimerTrigger(uint16_t Handle, int32_t Ticks, bool Activate);
+    void SetStatusTrigger(uint16_t Handle, uint16_t Value, bool Activate);
+    uint16_t TriggerLength() const { return FTriggerLength; }
+    void SetTriggerLength(uint16_t Value);
+
+    // Input and output.
+    bool CharReady();
+    uint8_t PeekChar(uint16_t Count);
+    uint8_t GetChar();
+    void PeekBlock(uint8_t* Block, uint16_t Len);
+    void GetBlock(uint8_t* Block, uint16_t Len);
+    void PutChar(uint8_t C);
+    void PutString(const std::string& S);
+    int32_t PutBlock(const uint8_t* Block, uint16_t Len);
+    void FlushInBuffer();
+    void FlushOutBuffer();
+    void SendBreak(uint16_t Ticks, bool Yield);
+    void SetBreak(bool BreakOn);
+    uint8_t ModemStatus();
+    bool DSR();
+    bool CTS();
+    bool RI();
+    bool DCD();
+    bool DeltaDSR();
+    bool DeltaCTS();
+    bool DeltaRI();
+    bool DeltaDCD();
+    uint16_t LineError();
+    bool LineBreak();
+    uint32_t InBuffUsed();
+    uint32_t InBuffFree();
+    uint32_t OutBuffUsed();
+    uint32_t OutBuffFree();
+    int FlowState();
+    uint16_t BaseAddress();
+    void SetBaseAddress(uint16_t Value);
+
+    // Trace and log operations.
+    void InitTracing(uint32_t NumEntries);
+    void DumpTrace(const std::string& FName, bool InHex);
+    void AppendTrace(const std::string& FName, bool InHex);
+    void ClearTracing();
+    void AbortTracing();
+    void AddTraceEntry(char CurEntry, char CurCh);
+    void StartTracing();
+    void StopTracing();
+    void InitLogging(uint32_t Size);
+    void DumpLog(const std::string& FName, bool InHex);
+    void AppendLog(const std::string& FName, bool InHex);
+    void ClearLogging();
+    void AbortLogging();
+    void StartLogging();
+    void StopLogging();
+    void AddStringToLog(const std::string& S);
+
+protected:
+    // Raise the events when assigned.
+    virtual void Trigger(uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
+    virtual void TriggerAvail(uint16_t Count);
+    virtual void TriggerData(uint16_t TriggerHandle);
+    virtual void TriggerStatus(uint16_t TriggerHandle);
+    virtual void TriggerTimer(uint16_t TriggerHandle);
+    virtual void TriggerLineError(uint16_t Error, bool LineBreak);
+    virtual void TriggerModemStatus();
+    virtual void TriggerOutbuffFree();
+    virtual void TriggerOutbuffUsed();
+    virtual void TriggerOutSent();
+    virtual void PortOpen();
+    virtual void PortClose();
+    virtual void InitPort();
+    virtual void DonePort();
+    virtual std::unique_ptr<TBaseDispatcher> ActivateDeviceLayer();
+    virtual void ValidateComport();
+    void UpdateHandlerFlag();
+
+private:
+    class TNotifyWindow;
+    friend class TNotifyWindow;
+
+    int32_t Check(int32_t Code) const;
+    bool ShuttingDown() const { return FPortState == psShuttingDown; }
+    int32_t InitializePort();
+    void RegisterComPort(bool Enabling);
+    void ApplySettings();
+    void ApplyFlow(bool Hardware);
+    void FinishClose();
+    void WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam);
+    bool AnyTriggerEvent() const;
+    void SetTraceLog(TTraceLogState& State, TTraceLogState Value, bool Trace);
+
+    TDeviceLayer FDeviceLayer = dlWin32;
+    uint16_t FComNumber = 0;
+    int32_t FBaud = 19200;
+    TParity FParity = pNone;
+    uint16_t FDataBits = 8;
+    uint16_t FStopBits = 1;
+    uint16_t FInSize = 4096;
+    uint16_t FOutSize = 4096;
+    bool FOpen = false;
+    bool FDTR = true;
+    bool FRTS = true;
+    THWFlowOptionSet FHWFlowOptions = 0;
+    TSWFlowOptions FSWFlowOptions = swfNone;
+    uint8_t FXOnChar = 17;
+    uint8_t FXOffChar = 19;
+    uint16_t FBufferFull = 0;
+    uint16_t FBufferResume = 0;
+    TTraceLogState FTracing = tlOff;
+    uint32_t FTraceSize = 10000;
+    TTraceLogState FLogging = tlOff;
+    uint32_t FLogSize = 10000;
+    bool FUseEventWord = true;
+    bool FRS485Mode = false;
+    uint8_t FThreadBoost = 0;
+    uint16_t FTriggerLength = 1;
+
+    TTriggerEvent FOnTrigger;
+    TTriggerAvailEvent FOnTriggerAvail;
+    TTriggerHandleEvent FOnTriggerData, FOnTriggerStatus, FOnTriggerTimer;
+    TTriggerLineErrorEvent FOnTriggerLineError;
+    TNotifyEvent FOnTriggerModemStatus, FOnTriggerOutbuffFree, FOnTriggerOutbuffUsed, FOnTriggerOutSent;
+
+    TPortState FPortState = psClosed;
+    std::unique_ptr<TBaseDispatcher> FDispatcher;
+    std::shared_ptr<TNotifyWindow> FWindow;
+    TTriggerSave FSavedTriggers;
+    bool FTriggersSaved = false;
+    bool FForceSettings = false;
+    bool FOpenWhenLoaded = false;
+    bool FReopenPending = false;
+};
+
+class TComPort : public TCustomComPort {
+public:
+    using TCustomComPort::TCustomComPort;
+};

@@ -1,0 +1,260 @@
+// Trigger records of a dispatcher: handles, timers, data patterns, status.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "serial/base_dispatcher.h"
+#include "serial/error_codes.h"
+
+namespace {
+constexpr uint32_t kCounterLimit = 4096;
+// Once the counter is spent, only handles up to this one are given out again.
+constexpr uint32_t kHandleLimit = 4096;
+
+template <class List>
+bool ListUses(const List& Records, uint32_t Handle) {
+    return std::any_of(Records.begin(), Records.end(),
+                       [Handle](const auto& r) { return (r.Handle & ~7u) == Handle; });
+}
+}  // namespace
+
+bool TBaseDispatcher::HandleInUseLocked(uint32_t Handle) const {
+    return ListUses(FTimerTriggers, Handle) || ListUses(FDataTriggers, Handle) || ListUses(FStatusTriggers, Handle);
+}
+
+// Counts up from 8 in steps of 8; a handle that a restored trigger still
+// holds is skipped, so two live triggers never share one. 0 when none is free.
+uint32_t TBaseDispatcher::GetTriggerHandleLocked() {
+    while (FTriggerCounter < kCounterLimit) {
+        const uint32_t handle = FTriggerCounter++ * 8;
+        if (!HandleInUseLocked(handle)) return handle;
+    }
+    for (uint32_t handle = 8; handle <= kHandleLimit; handle += 8)
+        if (!HandleInUseLocked(handle)) return handle;
+    return 0;
+}
+
+int32_t TBaseDispatcher::AddTimerTrigger() {
+    std::lock_guard lock(FDataSection);
+    const uint32_t handle = GetTriggerHandleLocked();
+    if (handle == 0) return secNoMoreTriggers;
+    FTimerTriggers.push_back(TTimerTrigger{handle, {}, 0, false});
+    FLog.AddDispatchEntry(TDispatchType::TriggerAlloc, TDispatchSubType::TimerTrigger, GetDispatchTime(), handle);
+    return static_cast<int32_t>(handle);
+}
+
+int32_t TBaseDispatcher::AddDataTriggerLen(const uint8_t* Pattern, bool IgnoreCase, uint32_t Len) {
+    if (Len > MaxTriggerLen) return secTriggerTooLong;
+    std::lock_guard lock(FDataSection);
+    const uint32_t handle = GetTriggerHandleLocked();
+    if (handle == 0) return secNoMoreTriggers;
+    TDataTrigger t;
+    t.Handle = handle;
+    t.Length = Len;
+    t.IgnoreCase = IgnoreCase;
+    for (uint32_t i = 0; i < Len; ++i)
+        t.Pattern[i] = IgnoreCase ? static_cast<uint8_t>(std::toupper(Pattern[i])) : Pattern[i];
+    FDataTriggers.push_back(t);
+    FLog.AddDispatchEntry(TDispatchType::TriggerAlloc, TDispatchSubType::DataTrigger, GetDispatchTime(), handle,
+                          std::span<const uint8_t>(Pattern, Len));
+    return static_cast<int32_t>(handle);
+}
+
+int32_t TBaseDispatcher::AddDataTrigger(const char* Pattern, bool IgnoreCase) {
+    return AddDataTriggerLen(reinterpret_cast<const uint8_t*>(Pattern), IgnoreCase,
+                             static_cast<uint32_t>(std::strlen(Pattern)));
+}
+
+int32_t TBaseDispatcher::AddStatusTrigger(uint32_t SType) {
+    if (SType > stOutSent) return secBadArgument;
+    std::lock_guard lock(FDataSection);
+    const uint32_t handle = GetTriggerHandleLocked();
+    if (handle == 0) return secNoMoreTriggers;
+    FStatusTriggers.push_back(TStatusTrigger{handle | SType, SType, 0, false, false});
+    const uint8_t type = static_cast<uint8_t>(SType);
+    FLog.AddDispatchEntry(TDispatchType::TriggerAlloc, TDispatchSubType::StatusTrigger, GetDispatchTime(),
+                          handle | SType, std::span<const uint8_t>(&type, 1));
+    return static_cast<int32_t>(handle | SType);
+}
+
+int32_t TBaseDispatcher::FindTriggerFromHandleLocked(uint32_t Handle, bool Delete, TTriggerType& Type,
+                                                     void*& Trigger) {
+    Type = TTriggerType::None;
+    Trigger = nullptr;
+    if (Handle < 2) return secBadTriggerHandle;
+    auto find = [&](auto& List, auto Matches, TTriggerType Kind) {
+        auto it = std::find_if(List.begin(), List.end(), Matches);
+        if (it == List.end()) return false;
+        Type = Kind;
+        if (Delete)
+            List.erase(it);
+        else
+            Trigger = &*it;
+        return true;
+    };
+    if (find(FTimerTriggers, [Handle](const TTimerTrigger& t) { return t.Handle == Handle; }, TTriggerType::Timer) ||
+        find(FStatusTriggers, [Handle](const TStatusTrigger& t) { return t.Handle == Handle; },
+             TTriggerType::Status) ||
+        find(FDataTriggers, [Handle](const TDataTrigger& t) { return t.Handle == (Handle & ~7u); },
+             TTriggerType::Data))
+        return 0;
+    return secBadTriggerHandle;
+}
+
+int32_t TBaseDispatcher::SetTimerTrigger(uint32_t Handle, int64_t Ticks, bool Activate) {
+    std::lock_guard lock(FDataSection);
+    TTriggerType type;
+    void* record;
+    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
+        return secBadTriggerHandle;
+    auto& t = *static_cast<TTimerTrigger*>(record);
+    if (Activate) {
+        if (Ticks != 0) t.Ticks = Ticks;
+        NewTimer(t.Timer, t.Ticks);
+        const int32_t ticks = static_cast<int32_t>(Ticks);
+        FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
+                              Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&ticks), 4));
+    } else {
+        static constexpr char kDeactivated[] = "Deactivated";
+        FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
+                              Handle,
+                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kDeactivated),
+                                                       sizeof(kDeactivated) - 1));
+    }
+    t.Active = Activate;
+    return 0;
+}
+
+int32_t TBaseDispatcher::ExtendTimer(uint32_t Handle, int64_t Ticks) {
+    std::lock_guard lock(FDataSection);
+    TTriggerType type;
+    void* record;
+    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
+        return secBadTriggerHandle;
+    static_cast<TTimerTrigger*>(record)->Timer.ExpireTicks += Ticks;
+    const int32_t ticks = static_cast<int32_t>(Ticks);
+    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
+                          Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&ticks), 4));
+    return 0;
+}
+
+int32_t TBaseDispatcher::TimerTicksRemaining(uint32_t Handle, int64_t& Remaining) {
+    std::lock_guard lock(FDataSection);
+    TTriggerType type;
+    void* record;
+    Remaining = 0;
+    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
+        return secBadTriggerHandle;
+    Remaining = RemainingTime(static_cast<TTimerTrigger*>(record)->Timer);
+    return 0;
+}
+
+int32_t TBaseDispatcher::SetStatusTrigger(uint32_t Handle, uint32_t Value, bool Activate) {
+    std::lock_guard lock(FDataSection);
+    TTriggerType type;
+    void* record;
+    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Status)
+        return secBadTriggerHandle;
+    auto& t = *static_cast<TStatusTrigger*>(record);
+    if (Activate) {
+        switch (t.StatusType) {
+        case stModem:
+            t.Value = static_cast<uint16_t>(((Value & FModemStatus) & 0xFF) << 8 | (Value & 0xFF));
+            break;
+        case stLine: {
+            uint16_t mask = 0;
+            if (Value & 0x01) mask |= LineOverrun;
+            if (Value & 0x02) mask |= LineParity;
+            if (Value & 0x04) mask |= LineFraming;
+            if (Value & 0x08) mask |= LineBreak;
+            t.Value = mask;
+            break;
+        }
+        default:
+            t.Value = static_cast<uint16_t>(Value);
+        }
+    }
+    t.Active = Activate;
+    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::StatusTrigger, GetDispatchTime(),
+                          Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&Value), 4));
+    return 0;
+}
+
+int32_t TBaseDispatcher::RemoveTrigger(uint32_t Handle) {
+    std::lock_guard lock(FDataSection);
+    if (Handle == AvailTriggerHandle) {
+        FLengthTrigger = 0;
+        return 0;
+    }
+    TTriggerType type;
+    void* record;
+    const uint32_t statusType = ClassifyStatusTrigger(Handle);
+    const int32_t result = FindTriggerFromHandleLocked(Handle, true, type, record);
+    if (result != 0) return result;
+    if (type == TTriggerType::Timer) {
+        FLog.AddDispatchEntry(TDispatchType::TriggerDispose, TDispatchSubType::Timer, GetDispatchTime(), Handle);
+    } else if (type == TTriggerType::Data) {
+        FLog.AddDispatchEntry(TDispatchType::TriggerDispose, TDispatchSubType::Data, GetDispatchTime(), Handle);
+    } else {
+        const uint8_t st = static_cast<uint8_t>(statusType);
+        FLog.AddDispatchEntry(TDispatchType::TriggerDispose, TDispatchSubType::StatusTrigger, GetDispatchTime(),
+                              Handle, std::span<const uint8_t>(&st, 1));
+    }
+    return 0;
+}
+
+void TBaseDispatcher::ChangeLengthTrigger(uint32_t Length) {
+    std::lock_guard lock(FDataSection);
+    FLengthTrigger = Length;
+    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::AvailTrigger, GetDispatchTime(),
+                          Length);
+}
+
+uint32_t TBaseDispatcher::LengthTrigger() {
+    std::lock_guard lock(FDataSection);
+    return FLengthTrigger;
+}
+
+void TBaseDispatcher::RemoveAllTriggers() {
+    std::lock_guard lock(FDataSection);
+    FTimerTriggers.clear();
+    FDataTriggers.clear();
+    FStatusTriggers.clear();
+    FLengthTrigger = 0;
+    FTriggerCounter = 1;
+}
+
+void TBaseDispatcher::SaveTriggers(TTriggerSave& Save) {
+    std::lock_guard lock(FDataSection);
+    Save.LengthTrigger = FLengthTrigger;
+    Save.Timers = FTimerTriggers;
+    Save.Data = FDataTriggers;
+    Save.Status = FStatusTriggers;
+}
+
+// Restored timers come back disarmed: a timer armed before the close must
+// not fire under a tool that opens the port afterwards.
+void TBaseDispatcher::RestoreTriggers(const TTriggerSave& Save) {
+    std::lock_guard lock(FDataSection);
+    FLengthTrigger = Save.LengthTrigger;
+    FTimerTriggers = Save.Timers;
+    for (TTimerTrigger& t : FTimerTriggers) t.Active = false;
+    FDataTriggers = Save.Data;
+    FStatusTriggers = Save.Status;
+}
+
+void TBaseDispatcher::ClearSaveBuffers(TTriggerSave& Save) { Save = TTriggerSave{}; }
+
+void TBaseDispatcher::ResetStatusHits() {
+    std::lock_guard lock(FDataSection);
+    for (TStatusTrigger& t : FStatusTriggers) t.Hit = false;
+    FStatusHit = false;
+}
+
+void TBaseDispatcher::ResetDataTriggers() {
+    std::lock_guard lock(FDataSection);
+    for (TDataTrigger& t : FDataTriggers) {
+        t.MatchState.fill(0);
+        t.Matched = false;
+    }
+}

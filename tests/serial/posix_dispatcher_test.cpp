@@ -1,0 +1,186 @@
+// The dispatcher and its threads against a pseudo-terminal: real bytes
+// through the real device layer.
+#include "serial/posix_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "serial/error_codes.h"
+#include "sim/pty_line.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// Collects what the port receives and the timers that fire; the handler
+// runs on the dispatch thread.
+class Collector {
+public:
+    explicit Collector(TBaseDispatcher& D) : FD(D) {
+        D.RegisterEventTriggerHandler({this, &Collector::Handle});
+        D.ChangeLengthTrigger(1);
+    }
+    // The handler runs on the dispatch thread: stop the port before going.
+    ~Collector() { FD.DonePort(); }
+    // Waits until Pred holds for what came in, or the deadline passes.
+    template <class Pred>
+    bool WaitFor(Pred P, std::chrono::milliseconds Limit = 10s) {
+        std::unique_lock lock(FLock);
+        return FChanged.wait_for(lock, Limit, [&] { return P(FData, FTimers); });
+    }
+    std::string Data() {
+        std::lock_guard lock(FLock);
+        return FData;
+    }
+    std::atomic<bool> CloseInHandler{false};
+
+private:
+    static void Handle(void* Self, uint32_t Msg, uint32_t Handle, int32_t) {
+        auto& c = *static_cast<Collector*>(Self);
+        std::string got;
+        uint8_t b;
+        if (Msg == TriggerAvailMsg)
+            while (c.FD.GetChar(b) == 0) got.push_back(static_cast<char>(b));
+        {
+            std::lock_guard lock(c.FLock);
+            c.FData += got;
+            if (Msg == TriggerTimerMsg) c.FTimers.push_back(Handle);
+        }
+        if (c.CloseInHandler) c.FD.DonePort();
+        c.FChanged.notify_all();
+    }
+
+    TBaseDispatcher& FD;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::string FData;
+    std::vector<uint32_t> FTimers;
+};
+
+std::string Bytes(size_t n, int seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed) & 0xFF);
+    return s;
+}
+
+int32_t Open(TPosixDispatcher& d, const PtyLine& line, uint32_t OutSize = 4096) {
+    return d.InitPort(line.SlavePath(), 9600, NoParity, 8, 1, 4096, OutSize, OptDtrOn | OptRtsOn);
+}
+
+template <class Pred>
+bool Eventually(Pred P, std::chrono::milliseconds Limit = 10s) {
+    for (auto end = std::chrono::steady_clock::now() + Limit; std::chrono::steady_clock::now() < end;) {
+        if (P()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return P();
+}
+}  // namespace
+
+TEST(PosixDispatcher, AReplySplitOverThreeWritesArrivesWholeAndInOrder) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    EXPECT_EQ(d.ThreadCount(), 3);
+    Collector in(d);
+    const std::string reply = ":0103040064\r\n" + Bytes(200, 1);
+    ASSERT_TRUE(line.WriteChunks(reply, {5, 90}, 40ms));
+    EXPECT_TRUE(in.WaitFor([&](const std::string& got, auto&) { return got.size() >= reply.size(); }));
+    EXPECT_EQ(in.Data(), reply);
+}
+
+TEST(PosixDispatcher, OutputThatWrapsTheRingEndLeavesInOrder) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line, 64), 0);
+    const std::string first = Bytes(40, 2), second = Bytes(40, 3);
+    ASSERT_EQ(d.PutString(first), 0);
+    EXPECT_EQ(line.ReadFor(40, 5s), first);
+    ASSERT_EQ(d.PutString(second), 0);  // runs past the end of the 64-byte ring
+    EXPECT_EQ(line.ReadFor(40, 5s), second);
+}
+
+TEST(PosixDispatcher, ABlockLargerThanTheDeviceBufferArrivesWhole) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line, 60000), 0);
+    const std::string block = Bytes(60000, 4);
+    ASSERT_EQ(d.PutString(block), 0);
+    EXPECT_EQ(line.ReadFor(block.size(), 20s), block);
+}
+
+TEST(PosixDispatcher, ASecondOpenOfTheSameDeviceIsRefused) {
+    PtyLine line;
+    TPosixDispatcher first(nullptr), second(nullptr);
+    ASSERT_EQ(Open(first, line), 0);
+    EXPECT_EQ(Open(second, line), secAccessDenied);
+    EXPECT_EQ(second.ThreadCount(), 0);
+    first.DonePort();
+    EXPECT_EQ(Open(second, line), 0);  // free again once closed
+}
+
+TEST(PosixDispatcher, AMissingDeviceIsNotFound) {
+    TPosixDispatcher d(nullptr);
+    EXPECT_EQ(d.InitPort("/dev/tccomm-no-such-port", 9600, 0, 8, 1, 4096, 4096, 3), secFileNotFound);
+    EXPECT_LT(d.PortHandle(), 0);
+}
+
+TEST(PosixDispatcher, LineSettingsReachTheDevice) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    EXPECT_EQ(line.LineSpeed(), 9600u);
+    ASSERT_EQ(d.SetLine(19200, EvenParity, 7, 2), 0);
+    EXPECT_EQ(line.LineSpeed(), 19200u);
+    EXPECT_EQ(line.StopBits(), 2);
+}
+
+TEST(PosixDispatcher, TimerFiresOnTheDispatchThread) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    Collector in(d);
+    const int32_t h = d.AddTimerTrigger();
+    ASSERT_EQ(d.SetTimerTrigger(h, 2, true), 0);
+    EXPECT_TRUE(in.WaitFor([&](auto&, const std::vector<uint32_t>& t) { return !t.empty(); }));
+}
+
+TEST(PosixDispatcher, ClosingWhileTheFarSideIsSilentJoinsEveryThread) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    d.DonePort();
+    EXPECT_EQ(d.ThreadCount(), 0);
+    EXPECT_FALSE(d.DispatcherRunning());
+    EXPECT_LT(d.PortHandle(), 0);
+}
+
+TEST(PosixDispatcher, AFarSideThatGoesAwayEndsTheLineEventsAndTheCloseStillWorks) {
+    auto line = std::make_unique<PtyLine>();
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, *line), 0);
+    ASSERT_EQ(d.PutString("hello"), 0);
+    line->CloseFarSide();
+    EXPECT_TRUE(Eventually([&] { return d.ThreadCount() == 2; }));  // the line-event thread ended
+    EXPECT_EQ(d.PutString("more"), 0);  // nothing hangs on the dead line
+    d.DonePort();
+    EXPECT_EQ(d.ThreadCount(), 0);
+}
+
+TEST(PosixDispatcher, ClosingFromInsideAHandlerFinishesOnTheDispatchThread) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    Collector in(d);
+    in.CloseInHandler = true;
+    ASSERT_TRUE(line.Write("x"));
+    EXPECT_TRUE(Eventually([&] { return d.ThreadCount() == 0; }));
+    EXPECT_TRUE(d.ClosePending());
+    EXPECT_LT(d.PortHandle(), 0);
+    TPosixDispatcher again(nullptr);
+    EXPECT_EQ(Open(again, line), 0);  // the device was let go
+}
