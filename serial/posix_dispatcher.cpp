@@ -147,20 +147,29 @@ void TPosixDispatcher::StartDispatcher() {
         FKillThreads = false;
         FThreadCount = 3;
     }
+    // A dispatch thread that finished a close of its own may still be ending.
+    if (FDispThread.joinable()) FDispThread.join();
     FComThread = std::thread(&TPosixDispatcher::ComThread, this);
     FDispThread = std::thread(&TPosixDispatcher::DispThread, this);
     FOutThread = std::thread(&TPosixDispatcher::OutThread, this);
 }
 
+// Called by the user-interface thread, or by the dispatch thread when a
+// handler closed the port. No lock is held while waiting for the dispatch
+// thread: it may be on its way here itself.
 void TPosixDispatcher::StopDispatcher() {
-    std::lock_guard stop(FStopLock);
     FKillThreads = true;
     FComWake.Signal();
     FOutWake.Signal();
     FGeneral.Set();
     FComDone.Set();
-    for (std::thread* t : {&FComThread, &FOutThread, &FDispThread})
-        if (t->joinable() && t->get_id() != std::this_thread::get_id()) t->join();
+    {
+        std::lock_guard stop(FStopLock);
+        for (std::thread* t : {&FComThread, &FOutThread})
+            if (t->joinable()) t->join();
+    }
+    if (FDispThread.joinable() && FDispThread.get_id() != std::this_thread::get_id()) FDispThread.join();
+    std::lock_guard stop(FStopLock);
     FDevice.Close();
 }
 

@@ -266,3 +266,24 @@ TEST_F(ComPortTest, AClosedPortOpensOnFirstUseOrRaises) {
     std::string big(5000, 'x');
     EXPECT_THROW(port.PutString(big), EOutputBufferTooSmall);
 }
+
+TEST_F(ComPortTest, DestroyedWhileItsCloseIsPendingFinishesTheClose) {
+    for (int round = 0; round < 20; ++round) {
+        auto port = std::make_unique<TComPort>();
+        port->SetComNumber(1);
+        bool closed = false;
+        port->SetOnTrigger([&](TCustomComPort& cp, uint16_t msg, uint16_t, uint16_t) {
+            if (msg != TriggerAvailMsg) return;
+            while (cp.CharReady()) cp.GetChar();
+            cp.SetOpen(false);
+            closed = true;
+        });
+        port->SetOpen(true);
+        ASSERT_TRUE(line.Write("x"));
+        ASSERT_TRUE(PumpUntil([&] { return closed; }));
+        port.reset();  // the dispatch thread may still be finishing the close
+        TComPort next;
+        next.SetComNumber(1);
+        ASSERT_EQ(OpenError(next), 0);
+    }
+}

@@ -1,0 +1,16 @@
+#include "sim/fault_set.h"
+
+FaultSet CombineFaults(const FaultSet& line, const FaultSet& station) {
+    FaultSet f = station;
+    f.Silent = line.Silent || station.Silent;
+    f.BadChecksum = line.BadChecksum || station.BadChecksum;
+    f.WrongStation = line.WrongStation || station.WrongStation;
+    f.AlteredEcho = line.AlteredEcho || station.AlteredEcho;
+    if (station.Delay.count() == 0) f.Delay = line.Delay;
+    if (station.Noise.empty()) f.Noise = line.Noise;
+    if (station.Chunks.empty()) {
+        f.Chunks = line.Chunks;
+        f.ChunkPause = line.ChunkPause;
+    }
+    return f;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Ways a simulated controller misbehaves, set on one station or on the
+// whole line.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct FaultSet {
+    // The station is as good as gone: it neither acts on requests nor answers.
+    bool Silent = false;
+    // Time between the request and the first byte of the answer.
+    std::chrono::milliseconds Delay{0};
+    // The answer (noise included) goes in pieces of these sizes, what they
+    // leave over as one last piece, with ChunkPause between pieces.
+    std::vector<size_t> Chunks;
+    std::chrono::milliseconds ChunkPause{0};
+    // Bytes sent ahead of the answer frame.
+    std::string Noise;
+    // The answer's LRC or CRC does not hold.
+    bool BadChecksum = false;
+    // The answer names another station.
+    bool WrongStation = false;
+    // The echo of a single-register write comes back with its last data
+    // byte changed (checksum correct).
+    bool AlteredEcho = false;
+};
+
+// What acts on one station's answer: a fault set on the line acts on every
+// station; where both set the same kind of fault, the station's own wins.
+FaultSet CombineFaults(const FaultSet& line, const FaultSet& station);

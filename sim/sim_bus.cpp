@@ -1,0 +1,165 @@
+#include "sim/sim_bus.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// How often an idle line looks whether it should stop.
+constexpr milliseconds kIdlePoll{50};
+constexpr milliseconds kLeastGap{20};
+
+RequestRecord Describe(const RawFrame& raw, const std::optional<Frame>& frame) {
+    RequestRecord r{.Raw = raw.Bytes, .Mode = raw.Mode};
+    if (!frame) return r;
+    r.Valid = true;
+    r.Station = frame->Station;
+    r.Function = frame->Body.Function;
+    r.Address = WordAt(frame->Body.Data, 0);
+    const uint16_t second = WordAt(frame->Body.Data, 2);
+    if (r.Function == modbus_function::WriteRegister)
+        r.Value = second;
+    else
+        r.Count = second;
+    return r;
+}
+
+// Another valid station address.
+uint8_t OtherStation(uint8_t station) { return static_cast<uint8_t>(station % 247 + 1); }
+}  // namespace
+
+SimBus::SimBus() = default;
+
+SimBus::~SimBus() { Stop(); }
+
+milliseconds SimBus::SilenceGap(uint32_t speed) {
+    if (speed == 0) return kLeastGap;
+    const auto gap = std::chrono::ceil<milliseconds>(std::chrono::microseconds(38'500'000 / speed));
+    return std::max(gap, kLeastGap);
+}
+
+void SimBus::AddStation(Station station) {
+    std::lock_guard lock(mutex_);
+    const uint8_t address = station.Address();
+    if (!stations_.try_emplace(address, std::move(station)).second)
+        throw std::invalid_argument("station address already on the line");
+}
+
+void SimBus::Edit(uint8_t address, const std::function<void(Station&)>& f) {
+    std::lock_guard lock(mutex_);
+    f(stations_.at(address));
+}
+
+uint16_t SimBus::Register(uint8_t station, uint16_t address) const {
+    std::lock_guard lock(mutex_);
+    return stations_.at(station).Registers().Get(address);
+}
+
+void SimBus::SetLineFaults(const FaultSet& faults) {
+    std::lock_guard lock(mutex_);
+    lineFaults_ = faults;
+}
+
+void SimBus::Start() {
+    if (thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+    thread_ = std::thread(&SimBus::Run, this);
+}
+
+void SimBus::Stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopAsked_.notify_all();
+    thread_.join();
+}
+
+bool SimBus::WaitStop(steady_clock::duration d) {
+    std::unique_lock lock(mutex_);
+    return stopAsked_.wait_for(lock, d, [&] { return stopping_; });
+}
+
+void SimBus::Run() {
+    RequestFramer framer;
+    steady_clock::time_point quietAt;
+    // The line as the program had it set when the last byte came.
+    uint32_t speed = 0;
+    int stopBits = 0;
+    while (!WaitStop(steady_clock::duration::zero())) {
+        const auto now = steady_clock::now();
+        if (framer.Pending() && now >= quietAt) {
+            Serve(*framer.Silence(), speed, stopBits);
+            continue;
+        }
+        const auto until = framer.Pending() ? std::min(quietAt, now + kIdlePoll) : now + kIdlePoll;
+        const std::string got = line_.ReadFor(1, std::chrono::ceil<milliseconds>(until - now));
+        if (got.empty()) {
+            // A line that can no longer be read says so at once: wait out
+            // the time rather than spin.
+            WaitStop(until - steady_clock::now());
+            continue;
+        }
+        speed = line_.LineSpeed();
+        stopBits = line_.StopBits();
+        quietAt = steady_clock::now() + SilenceGap(speed);
+        if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
+    }
+}
+
+void SimBus::Serve(const RawFrame& raw, uint32_t speed, int stopBits) {
+    const std::optional<Frame> frame = DecodeFrame(raw.Mode, raw.Bytes);
+    RequestRecord record = Describe(raw, frame);
+    std::optional<Reply> reply;
+    if (frame) {
+        std::lock_guard lock(mutex_);
+        reply = Dispatch(*frame, raw.Mode, speed, stopBits);
+    }
+    record.Answered = reply.has_value();
+    log_.Add(std::move(record));
+    if (reply) Send(*reply);
+}
+
+std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mode,
+                                              uint32_t speed, int stopBits) {
+    if (request.Station == 0) {
+        // A broadcast: every station that hears it acts on it, none answers.
+        for (auto& [address, station] : stations_)
+            if (station.Hears(speed, stopBits, mode) &&
+                !CombineFaults(lineFaults_, station.Faults()).Silent)
+                station.Answer(request.Body);
+        return std::nullopt;
+    }
+    const auto it = stations_.find(request.Station);
+    if (it == stations_.end() || !it->second.Hears(speed, stopBits, mode)) return std::nullopt;
+    const FaultSet faults = CombineFaults(lineFaults_, it->second.Faults());
+    if (faults.Silent) return std::nullopt;
+    std::optional<Pdu> answer = it->second.Answer(request.Body);
+    if (!answer) return std::nullopt;
+
+    Frame out{request.Station, std::move(*answer)};
+    const bool echo = request.Body.Function == modbus_function::WriteRegister && out.Body == request.Body;
+    if (faults.AlteredEcho && echo && !out.Body.Data.empty()) out.Body.Data.back() ^= 0x01;
+    if (faults.WrongStation) out.Station = OtherStation(out.Station);
+    return Reply{faults.Noise + EncodeFrame(mode, out, faults.BadChecksum), faults};
+}
+
+void SimBus::Send(const Reply& reply) {
+    if (WaitStop(reply.Faults.Delay)) return;
+    // Pieces as PtyLine::WriteChunks cuts them, but a stop cuts the pauses short.
+    std::string_view rest = reply.Bytes;
+    auto size = reply.Faults.Chunks.begin();
+    while (!rest.empty()) {
+        const size_t n = size != reply.Faults.Chunks.end() ? std::min(*size++, rest.size()) : rest.size();
+        if (!line_.Write(rest.substr(0, n))) return;
+        rest.remove_prefix(n);
+        if (!rest.empty() && WaitStop(reply.Faults.ChunkPause)) return;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Simulated controllers on one pseudo-terminal. The program under test opens
+// SlavePath() as its port; the bus's own thread answers on the other side as
+// each station whose line format matches what the program has set, as real
+// controllers on one line would.
+#include "sim/fault_set.h"
+#include "sim/modbus_frame.h"
+#include "sim/pty_line.h"
+#include "sim/request_framer.h"
+#include "sim/request_log.h"
+#include "sim/station.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class SimBus {
+public:
+    // Throws std::system_error when the system gives no pseudo-terminal.
+    SimBus();
+    SimBus(const SimBus&) = delete;
+    SimBus& operator=(const SimBus&) = delete;
+    ~SimBus();
+
+    const std::string& SlavePath() const { return line_.SlavePath(); }
+
+    // Stations may come and change before or while the line is served.
+    // Throws std::invalid_argument when the address is taken.
+    void AddStation(Station station);
+    // Runs f on the station under the bus's lock. Throws std::out_of_range
+    // for an address no station has.
+    void Edit(uint8_t address, const std::function<void(Station&)>& f);
+    uint16_t Register(uint8_t station, uint16_t address) const;
+    void SetLineFaults(const FaultSet& faults);
+
+    // Start and Stop belong to the owner's thread; both are harmless twice.
+    void Start();
+    void Stop();
+
+    const RequestLog& Log() const { return log_; }
+
+    // How long the line must stay quiet to end an RTU frame of no known
+    // length: 3.5 characters of 11 bits, but never under 20 ms. A
+    // pseudo-terminal has no bit timing, so the floor is what keeps a frame
+    // whole when its writer is held up for a moment between two writes.
+    static std::chrono::milliseconds SilenceGap(uint32_t speed);
+
+private:
+    struct Reply {
+        std::string Bytes;  // noise and frame, faults applied
+        FaultSet Faults;
+    };
+
+    void Run();
+    // Speed and stop bits: the line as the program had set it when the
+    // request came.
+    void Serve(const RawFrame& frame, uint32_t speed, int stopBits);
+    // Under the lock: acts on the request and gives what goes back, if anything.
+    std::optional<Reply> Dispatch(const Frame& request, FrameMode mode, uint32_t speed, int stopBits);
+    void Send(const Reply& reply);
+    // Waits up to d; true when a stop was asked for.
+    bool WaitStop(std::chrono::steady_clock::duration d);
+
+    PtyLine line_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopAsked_;
+    bool stopping_ = false;
+    std::map<uint8_t, Station> stations_;
+    FaultSet lineFaults_;
+    RequestLog log_;
+    std::thread thread_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// One simulated controller: its address, line format, registers, faults,
+// and what it does with each function code.
+#include "sim/fault_set.h"
+#include "sim/line_format.h"
+#include "sim/modbus_frame.h"
+#include "sim/register_file.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+class Station {
+public:
+    // The station's answer to a request, or nothing for no answer.
+    using Handler = std::function<std::optional<Pdu>(Station&, const Pdu&)>;
+
+    // Answers function 3 (read registers) and 6 (write one register) from
+    // its register file. Throws std::invalid_argument for an address
+    // outside 1-247.
+    Station(uint8_t address, const LineFormat& format);
+
+    uint8_t Address() const { return address_; }
+    const LineFormat& Format() const { return format_; }
+    RegisterFile& Registers() { return registers_; }
+    const RegisterFile& Registers() const { return registers_; }
+    FaultSet& Faults() { return faults_; }
+    const FaultSet& Faults() const { return faults_; }
+
+    // Whether a request on a line at this speed and stop bits, in this
+    // framing, reaches the station at all.
+    bool Hears(uint32_t speed, int stopBits, FrameMode mode) const;
+
+    // Gives a function code its own handling (or replaces it).
+    void SetHandler(uint8_t function, Handler handler);
+    // A function with no handler gets the illegal-function exception.
+    std::optional<Pdu> Answer(const Pdu& request);
+
+private:
+    uint8_t address_;
+    LineFormat format_;
+    RegisterFile registers_;
+    FaultSet faults_;
+    std::map<uint8_t, Handler> handlers_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The command line of tcsim, kept apart from the program so it can be
+// checked without starting one.
+#include "sim/line_format.h"
+#include "sim/station.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct StationOptions {
+    uint8_t Address = 1;
+    LineFormat Format;
+    std::vector<std::pair<uint16_t, uint16_t>> Registers;  // address, value
+    bool operator==(const StationOptions&) const = default;
+};
+
+struct TcsimOptions {
+    bool Help = false;
+    std::vector<StationOptions> Stations;
+    std::string Error;  // empty when the arguments were good
+};
+
+// The arguments after the program name.
+TcsimOptions ParseTcsimArgs(const std::vector<std::string>& args);
+const char* TcsimUsage();
+
+// The station as the options describe it, on the default register file.
+Station MakeStation(const StationOptions& options);

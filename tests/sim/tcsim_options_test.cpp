@@ -1,0 +1,93 @@
+#include "sim/tcsim_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+StationOptions At(uint8_t address, FrameMode mode = FrameMode::Ascii, uint32_t baud = 9600) {
+    StationOptions s;
+    s.Address = address;
+    s.Format.Mode = mode;
+    s.Format.Baud = baud;
+    s.Format.DataBits = mode == FrameMode::Rtu ? 8 : 7;
+    return s;
+}
+
+TEST(TcsimOptions, TakesGoodArguments) {
+    StationOptions rtu = At(1, FrameMode::Rtu, 19200);
+    rtu.Format.StopBits = 2;
+    StationOptions five = At(5, FrameMode::Rtu);
+    five.Format.Parity = ParityMode::None;
+    StationOptions six = At(6);
+    six.Registers = {{0x1000, 0x64}, {0x4701, 0xFFFF}};
+    StationOptions odd8 = At(1);
+    odd8.Format.DataBits = 8;
+    odd8.Format.Parity = ParityMode::Odd;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<StationOptions> stations;
+    } cases[] = {
+        {{}, {At(1)}},
+        {{"--mode", "rtu", "--baud", "19200", "--stop-bits", "2"}, {rtu}},
+        {{"--data-bits", "8", "--parity", "odd"}, {odd8}},
+        {{"--station", "5", "--mode", "rtu", "--parity", "none", "--station", "6", "--reg",
+          "1000=0x64", "--reg", "0X4701=ffff"},
+         {five, six}},
+        {{"--baud", "4800", "--station", "2"}, {At(1, FrameMode::Ascii, 4800), At(2)}},
+        {{"--station", "247"}, {At(247)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TcsimOptions got = ParseTcsimArgs(c.args);
+        EXPECT_EQ("", got.Error);
+        EXPECT_FALSE(got.Help);
+        EXPECT_EQ(c.stations, got.Stations);
+    }
+    EXPECT_TRUE(ParseTcsimArgs({"--help"}).Help);
+    EXPECT_TRUE(ParseTcsimArgs({"-h"}).Help);
+}
+
+TEST(TcsimOptions, RefusesBadArguments) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--bogus"},
+        {"serve"},
+        {"--baud"},
+        {"--baud", "1200"},
+        {"--baud", "96OO"},
+        {"--baud=9600"},
+        {"--station", "0"},
+        {"--station", "248"},
+        {"--station", "+5"},
+        {"--station", "1", "--station", "1"},
+        {"--mode", "rtu", "--station", "1"},
+        {"--mode", "modbus"},
+        {"--data-bits", "9"},
+        {"--parity", "mark"},
+        {"--stop-bits", "1.5"},
+        {"--reg", "1000"},
+        {"--reg", "1000="},
+        {"--reg", "10000=1"},
+        {"--reg", "1000=xyz"},
+        {"--mode", "rtu", "--data-bits", "7"},
+        {"--help", "--bogus"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_NE("", ParseTcsimArgs(args).Error);
+    }
+}
+
+TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
+    StationOptions options = At(3);
+    options.Registers = {{0x1000, 0x64}, {0x2000, 7}};
+    const Station station = MakeStation(options);
+    const RegisterFile& regs = station.Registers();
+    EXPECT_EQ(3, station.Address());
+    EXPECT_EQ(0x64, regs.Get(0x1000));
+    EXPECT_EQ(7, regs.Get(0x2000));
+    EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
+    EXPECT_TRUE(regs.HasBlock(0x4700, 0x80));
+    EXPECT_FALSE(regs.Has(0x0FFF));
+    EXPECT_FALSE(regs.Has(0x1010));
+    EXPECT_FALSE(regs.Has(0x4780));
+}
+}  // namespace
