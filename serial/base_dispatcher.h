@@ -240,6 +240,8 @@ private:
     uint32_t GetTriggerHandleLocked();
     bool HandleInUseLocked(uint32_t Handle) const;
     int32_t FindTriggerFromHandleLocked(uint32_t Handle, bool Delete, TTriggerType& Type, void*& Trigger);
+    template <class Record>
+    Record* FindTriggerLocked(uint32_t Handle, TTriggerType Kind);
     void UpdateHandlerFlagsLocked(int FlagUpdate);
     void PurgeDeletedHandlersLocked();
     bool DeliverToHandlers(uint32_t Msg, uint32_t TriggerHandle, int32_t lParam);

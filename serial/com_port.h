@@ -221,6 +221,7 @@ private:
     void RegisterComPort(bool Enabling);
     void ApplySettings();
     void ApplyFlow(bool Hardware);
+    void ReapplyFlow();
     void FinishClose();
     void WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam);
     bool AnyTriggerEvent() const;

@@ -99,20 +99,22 @@ void TCustomComPort::SetSWFlowOptions(TSWFlowOptions Value) {
     ApplyFlow(false);
 }
 
-void TCustomComPort::SetBufferFull(uint16_t Value) {
-    FBufferFull = Value > FInSize ? static_cast<uint16_t>(0.9 * Value) : Value;
+// New thresholds go to whichever flow mode is on.
+void TCustomComPort::ReapplyFlow() {
     const bool force = std::exchange(FForceSettings, true);
     ApplyFlow(true);
     ApplyFlow(false);
     FForceSettings = force;
 }
 
+void TCustomComPort::SetBufferFull(uint16_t Value) {
+    FBufferFull = Value > FInSize ? static_cast<uint16_t>(0.9 * Value) : Value;
+    ReapplyFlow();
+}
+
 void TCustomComPort::SetBufferResume(uint16_t Value) {
     FBufferResume = Value > FBufferFull ? static_cast<uint16_t>(0.1 * FBufferFull) : Value;
-    const bool force = std::exchange(FForceSettings, true);
-    ApplyFlow(true);
-    ApplyFlow(false);
-    FForceSettings = force;
+    ReapplyFlow();
 }
 
 void TCustomComPort::SetXOnChar(uint8_t Value) {
@@ -220,7 +222,7 @@ void TCustomComPort::SetTraceSize(uint32_t Value) {
         const TTraceLogState state = FTracing;
         FDispatcher->AbortTracing();
         FTracing = tlOff;
-        SetTracing(state == tlPause ? tlOn : state);
+        SetTracing(tlOn);
         if (state == tlPause) SetTracing(tlPause);
     }
 }

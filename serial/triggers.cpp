@@ -101,13 +101,19 @@ int32_t TBaseDispatcher::FindTriggerFromHandleLocked(uint32_t Handle, bool Delet
     return secBadTriggerHandle;
 }
 
-int32_t TBaseDispatcher::SetTimerTrigger(uint32_t Handle, int64_t Ticks, bool Activate) {
-    std::lock_guard lock(FDataSection);
+template <class Record>
+Record* TBaseDispatcher::FindTriggerLocked(uint32_t Handle, TTriggerType Kind) {
     TTriggerType type;
     void* record;
-    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
-        return secBadTriggerHandle;
-    auto& t = *static_cast<TTimerTrigger*>(record);
+    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != Kind) return nullptr;
+    return static_cast<Record*>(record);
+}
+
+int32_t TBaseDispatcher::SetTimerTrigger(uint32_t Handle, int64_t Ticks, bool Activate) {
+    std::lock_guard lock(FDataSection);
+    auto* record = FindTriggerLocked<TTimerTrigger>(Handle, TTriggerType::Timer);
+    if (!record) return secBadTriggerHandle;
+    TTimerTrigger& t = *record;
     if (Activate) {
         if (Ticks != 0) t.Ticks = Ticks;
         NewTimer(t.Timer, t.Ticks);
@@ -127,11 +133,9 @@ int32_t TBaseDispatcher::SetTimerTrigger(uint32_t Handle, int64_t Ticks, bool Ac
 
 int32_t TBaseDispatcher::ExtendTimer(uint32_t Handle, int64_t Ticks) {
     std::lock_guard lock(FDataSection);
-    TTriggerType type;
-    void* record;
-    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
-        return secBadTriggerHandle;
-    static_cast<TTimerTrigger*>(record)->Timer.ExpireTicks += Ticks;
+    auto* record = FindTriggerLocked<TTimerTrigger>(Handle, TTriggerType::Timer);
+    if (!record) return secBadTriggerHandle;
+    record->Timer.ExpireTicks += Ticks;
     const int32_t ticks = static_cast<int32_t>(Ticks);
     FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
                           Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&ticks), 4));
@@ -140,22 +144,18 @@ int32_t TBaseDispatcher::ExtendTimer(uint32_t Handle, int64_t Ticks) {
 
 int32_t TBaseDispatcher::TimerTicksRemaining(uint32_t Handle, int64_t& Remaining) {
     std::lock_guard lock(FDataSection);
-    TTriggerType type;
-    void* record;
     Remaining = 0;
-    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Timer)
-        return secBadTriggerHandle;
-    Remaining = RemainingTime(static_cast<TTimerTrigger*>(record)->Timer);
+    auto* record = FindTriggerLocked<TTimerTrigger>(Handle, TTriggerType::Timer);
+    if (!record) return secBadTriggerHandle;
+    Remaining = RemainingTime(record->Timer);
     return 0;
 }
 
 int32_t TBaseDispatcher::SetStatusTrigger(uint32_t Handle, uint32_t Value, bool Activate) {
     std::lock_guard lock(FDataSection);
-    TTriggerType type;
-    void* record;
-    if (FindTriggerFromHandleLocked(Handle, false, type, record) != 0 || type != TTriggerType::Status)
-        return secBadTriggerHandle;
-    auto& t = *static_cast<TStatusTrigger*>(record);
+    auto* record = FindTriggerLocked<TStatusTrigger>(Handle, TTriggerType::Status);
+    if (!record) return secBadTriggerHandle;
+    TStatusTrigger& t = *record;
     if (Activate) {
         switch (t.StatusType) {
         case stModem:
