@@ -1,0 +1,33 @@
+#include "app/app_context.h"
+
+#include <QApplication>
+
+#include <utility>
+
+#include "app/main_form.h"
+#include "app/message_box.h"
+#include "app/run_protocol_window.h"
+#include "platform/port_catalog.h"
+
+void SetUpApplication(QApplication& App) {
+    App.setApplicationDisplayName(QStringLiteral("Temperature controller communication utility"));
+    // There is no help file; the text is kept as the program has it.
+    App.setProperty("HelpFile", QStringLiteral("For temperature controller"));
+}
+
+AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
+    : settingsDir_(std::move(SettingsDir)),
+      portListError_(Catalog.Error()),
+      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
+    TMainForm& form = *mainForm_;
+    form.SetRunSettingsWindow(
+        [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+}
+
+AppContext::~AppContext() = default;
+
+void AppContext::Start() {
+    // Before the main window, so that its settings window comes after it.
+    if (!portListError_.empty()) ShowMessage(nullptr, QString::fromStdString(portListError_));
+    mainForm_->show();
+}

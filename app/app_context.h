@@ -1,0 +1,38 @@
+#pragma once
+// The application: the state that the windows share, and the windows.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/link_arbiter.h"
+#include "app/link_state.h"
+
+class PortCatalog;
+class QApplication;
+class TMainForm;
+
+// The program's title and help-file text.
+void SetUpApplication(QApplication& App);
+
+class AppContext {
+public:
+    // SettingsDir: the folder of the settings file (the working directory).
+    AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    LinkState State;
+    LinkArbiter Arbiter;
+
+    TMainForm& MainForm() { return *mainForm_; }
+
+    // Tells the user about refused port-list entries, then shows the main
+    // window; nothing else is shown and no port is opened.
+    void Start();
+
+private:
+    std::filesystem::path settingsDir_;
+    std::string portListError_;
+    std::unique_ptr<TMainForm> mainForm_;
+};

@@ -1,0 +1,30 @@
+#include "app/pc_settings.h"
+
+#include <utility>
+
+#include "app/settings_file.h"
+
+PcSettings::PcSettings(LinkState& State, std::filesystem::path Dir) : state_(State), dir_(std::move(Dir)) {}
+
+void PcSettings::RunPcSettings() {
+    chosen_ = true;
+    state_.MainPortToTerminal = 0;
+    state_.ProtocolDialogMode = 0;
+    RunSettingsWindow();
+    DecodeProtocolCode(state_.Settings);
+    state_.MainPortToTerminal = 1;
+}
+
+void PcSettings::Activate() {
+    if (const auto code = ReadSettingsFile(dir_, state_.ComPresent)) {
+        state_.SettingsFileFound = 1;
+        state_.Settings.ProtocolCode = *code;
+    } else {
+        state_.SettingsFileFound = 0;
+        if (!chosen_) {
+            state_.Settings.ProtocolCode = DefaultProtocolCode(state_.ComPresent);
+            if (RunSettingsWindow) RunPcSettings();
+        }
+    }
+    DecodeProtocolCode(state_.Settings);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Answers the modal windows that a test runs into: while it lives, each
+// modal window that appears is noted and closed.
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <vector>
+
+class ModalWatch {
+public:
+    struct Seen {
+        QString ClassName;
+        QString Title;
+        QString Text;  // a message box's text
+        Qt::WindowFlags Flags;
+    };
+
+    ModalWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
+        timer_.start(5);
+    }
+
+    std::vector<Seen> Windows;
+
+private:
+    void Check() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        Windows.push_back({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(),
+                           box ? box->text() : QString(), dialog->windowFlags()});
+        dialog->done(QDialog::Rejected);
+    }
+
+    QTimer timer_;
+};
