@@ -287,3 +287,21 @@ TEST_F(ComPortTest, DestroyedWhileItsCloseIsPendingFinishesTheClose) {
         ASSERT_EQ(OpenError(next), 0);
     }
 }
+
+TEST_F(ComPortTest, AHandlerMayOpenAnotherPort) {
+    PtyLine second;
+    Ports("1=" + line.SlavePath() + ",2=" + second.SlavePath());
+    TComPort port, other;
+    port.SetComNumber(1);
+    other.SetComNumber(2);
+    bool opened = false;
+    port.SetOnTrigger([&](TCustomComPort& cp, uint16_t msg, uint16_t, uint16_t) {
+        if (msg != TriggerAvailMsg) return;
+        while (cp.CharReady()) cp.GetChar();
+        other.SetOpen(true);  // takes the list of open ports: it must be free here
+        opened = other.Open();
+    });
+    port.SetOpen(true);
+    ASSERT_TRUE(line.Write("x"));
+    EXPECT_TRUE(PumpUntil([&] { return opened; }));
+}

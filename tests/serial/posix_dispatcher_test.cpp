@@ -184,3 +184,19 @@ TEST(PosixDispatcher, ClosingFromInsideAHandlerFinishesOnTheDispatchThread) {
     TPosixDispatcher again(nullptr);
     EXPECT_EQ(Open(again, line), 0);  // the device was let go
 }
+
+TEST(PosixDispatcher, AnOutputFlushLeavesWaitingInputAlone) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    // A full receive ring leaves the last bytes waiting in the device.
+    const std::string in = Bytes(InRingSize, 5) + "tail";
+    ASSERT_TRUE(line.Write(in));
+    ASSERT_TRUE(Eventually([&] { return d.InBuffUsed() == InRingSize; }));
+    EXPECT_EQ(d.FlushOutBuffer(), 0);
+    std::string got;
+    uint8_t c;
+    while (got.size() < in.size() && Eventually([&] { return d.CharReady(); }, 2s))
+        while (d.GetChar(c) == 0) got.push_back(static_cast<char>(c));
+    EXPECT_EQ(got, in);
+}
