@@ -242,6 +242,7 @@ private:
     int32_t FindTriggerFromHandleLocked(uint32_t Handle, bool Delete, TTriggerType& Type, void*& Trigger);
     template <class Record>
     Record* FindTriggerLocked(uint32_t Handle, TTriggerType Kind);
+    void LogTriggerValueLocked(TDispatchSubType SubType, uint32_t Handle, int32_t Value);
     void UpdateHandlerFlagsLocked(int FlagUpdate);
     void PurgeDeletedHandlersLocked();
     bool DeliverToHandlers(uint32_t Msg, uint32_t TriggerHandle, int32_t lParam);

@@ -101,6 +101,12 @@ int32_t TBaseDispatcher::FindTriggerFromHandleLocked(uint32_t Handle, bool Delet
     return secBadTriggerHandle;
 }
 
+// A trigger change with the value it was given, as four bytes.
+void TBaseDispatcher::LogTriggerValueLocked(TDispatchSubType SubType, uint32_t Handle, int32_t Value) {
+    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, SubType, GetDispatchTime(), Handle,
+                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&Value), sizeof Value));
+}
+
 template <class Record>
 Record* TBaseDispatcher::FindTriggerLocked(uint32_t Handle, TTriggerType Kind) {
     TTriggerType type;
@@ -117,9 +123,7 @@ int32_t TBaseDispatcher::SetTimerTrigger(uint32_t Handle, int64_t Ticks, bool Ac
     if (Activate) {
         if (Ticks != 0) t.Ticks = Ticks;
         NewTimer(t.Timer, t.Ticks);
-        const int32_t ticks = static_cast<int32_t>(Ticks);
-        FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
-                              Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&ticks), 4));
+        LogTriggerValueLocked(TDispatchSubType::TimerTrigger, Handle, static_cast<int32_t>(Ticks));
     } else {
         static constexpr char kDeactivated[] = "Deactivated";
         FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
@@ -136,9 +140,7 @@ int32_t TBaseDispatcher::ExtendTimer(uint32_t Handle, int64_t Ticks) {
     auto* record = FindTriggerLocked<TTimerTrigger>(Handle, TTriggerType::Timer);
     if (!record) return secBadTriggerHandle;
     record->Timer.ExpireTicks += Ticks;
-    const int32_t ticks = static_cast<int32_t>(Ticks);
-    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::TimerTrigger, GetDispatchTime(),
-                          Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&ticks), 4));
+    LogTriggerValueLocked(TDispatchSubType::TimerTrigger, Handle, static_cast<int32_t>(Ticks));
     return 0;
 }
 
@@ -175,8 +177,7 @@ int32_t TBaseDispatcher::SetStatusTrigger(uint32_t Handle, uint32_t Value, bool 
         }
     }
     t.Active = Activate;
-    FLog.AddDispatchEntry(TDispatchType::TriggerDataChange, TDispatchSubType::StatusTrigger, GetDispatchTime(),
-                          Handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&Value), 4));
+    LogTriggerValueLocked(TDispatchSubType::StatusTrigger, Handle, static_cast<int32_t>(Value));
     return 0;
 }
 
