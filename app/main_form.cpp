@@ -74,6 +74,7 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     for (QAction* a : {SETPC1, ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
     for (QAction* a : {EXIT1, ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
     for (QAction* a : {ABOUT1, ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
+    SetUpTester();
 
     FillComList(state_, Catalog);
 }
@@ -112,6 +113,7 @@ void TMainForm::FormShow() {
     const QScreen* where = screen();
     state_.MainFormHeight = isMaximized() && where ? where->availableGeometry().height() : height();
     ScaleBy(*centralWidget(), state_.MainFormHeight, DesignHeight);
+    ScaleTesterPanel(state_.MainFormHeight, DesignHeight);
 }
 
 void TMainForm::FormActivate() { settings_.Activate(); }

@@ -4,8 +4,11 @@
 // dialogs.
 #include <QMainWindow>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/main_entries.h"
 #include "app/pc_settings.h"
@@ -14,10 +17,14 @@
 class LinkArbiter;
 class PortCatalog;
 class QAction;
+class QComboBox;
 class QFileDialog;
 class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QToolBar;
 
@@ -66,12 +73,65 @@ public:
     void EXIT1Click();
     void ABOUT1Click();
 
+    // The single-command tester panel, inside TESTPL.
+    QLineEdit* SCOMAddr;
+    QComboBox* SCmdBox;
+    QLineEdit* UserCmd;
+    QLineEdit* SFunc;
+    QLabel* DataLenLb;
+    QLineEdit* SDataLen;
+    QGroupBox* MutiWrBox;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
+    QLineEdit* SChkSum;
+    QLineEdit* SendEdit;
+    QLineEdit* RcvEdit;
+    QPushButton* SendBt;
+    QPushButton* RSendBt;
+    QPushButton* SClearBt;
+    QPushButton* SExitBt;
+
+    void ToolButton4Click();
+    void SCmdBoxSelect();
+    void SCOMAddrChange();
+    void Edit1Change(QLineEdit* Sender);
+    void BuildCommandFrame();
+    void SendBtClick();
+    void RSendBtClick();
+    void SClearBtClick();
+    void SExitBtClick();
+    void Timer1Timer();
+    void ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
+    // False when the port is not open for the tester afterwards.
+    bool OpenMainPort();
+    void SendTerminalFrame(const std::vector<uint8_t>& Bytes);
+
+    // The settings window's side of the main port: called at the end of an
+    // answer or at its time-out while MainPortToTerminal is 0. Without it,
+    // what comes for the settings window is read and dropped.
+    void SetProtocolReplyDone(std::function<void()> Done);
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
 private:
     void SetPictures();
+    void SetUpTester();
+    // FormShow's share for the tester: the command box items follow the
+    // window's height, M / D.
+    void ScaleTesterPanel(int M, int D);
+    // The bytes of the SEND text; nothing when it is longer than a frame can be.
+    std::optional<std::vector<uint8_t>> SendTextBytes() const;
+    void TellSendTextTooLong();
+    // Opens the port for the tester when needed and sends; false, after
+    // showing the layer's message, when that fails.
+    bool SendOnce(const std::vector<uint8_t>& Bytes);
+    // The port is finishing a close begun in its own handler.
+    bool MainPortClosing() const;
+    // The tester's port closed, the line given back, the tool bar enabled;
+    // a failure to close is shown, not raised.
+    void CloseTesterPort();
+    void StopRepeat();
     // False, after telling the user that the line is in use, when the tool
     // that holds the line keeps the entry out.
     bool Admitted(MainEntry Entry);
@@ -79,4 +139,7 @@ private:
     LinkState& state_;
     LinkArbiter& arbiter_;
     PcSettings settings_;
+    std::function<void()> protocolReplyDone_;
+    // The word count refusal has been told for the fields as they stand.
+    bool countRefusalShown_ = false;
 };
