@@ -193,6 +193,8 @@ TEST_F(TesterLink, ClosingThePanelWithARequestOutLetsTheNextSendGo) {
     ComposeRead();
     form->SendBt->click();
     ASSERT_EQ(state.TerminalAwaiting, 1);
+    // The station has heard the request and keeps quiet: no late answer to it.
+    ASSERT_TRUE(bus.Log().WaitFor(1, std::chrono::seconds(10)));
     form->SExitBt->click();
     EXPECT_TRUE(form->TESTPL->isHidden());
     EXPECT_TRUE(LineFree());

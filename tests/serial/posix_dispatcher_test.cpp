@@ -97,11 +97,16 @@ TEST(PosixDispatcher, OutputThatWrapsTheRingEndLeavesInOrder) {
     PtyLine line;
     TPosixDispatcher d(nullptr);
     ASSERT_EQ(Open(d, line, 64), 0);
-    const std::string first = Bytes(40, 2), second = Bytes(40, 3);
-    ASSERT_EQ(d.PutString(first), 0);
-    EXPECT_EQ(line.ReadFor(40, 5s), first);
-    ASSERT_EQ(d.PutString(second), 0);  // runs past the end of the 64-byte ring
-    EXPECT_EQ(line.ReadFor(40, 5s), second);
+    // The far side reads only when the 64-byte ring is full, so blocks keep
+    // landing across the ring's end while older bytes still wait.
+    std::string sent, got;
+    for (int i = 0; i < 300; ++i) {
+        const std::string block = Bytes(23, i);
+        while (d.PutString(block) == secOutputBufferTooSmall) got += line.ReadFor(23, 100ms);
+        sent += block;
+    }
+    got += line.ReadFor(sent.size() - got.size(), 10s);
+    EXPECT_EQ(got, sent);
 }
 
 TEST(PosixDispatcher, ABlockLargerThanTheDeviceBufferArrivesWhole) {
