@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/qt_ui_runner.h"
@@ -304,4 +307,27 @@ TEST_F(ComPortTest, AHandlerMayOpenAnotherPort) {
     port.SetOpen(true);
     ASSERT_TRUE(line.Write("x"));
     EXPECT_TRUE(PumpUntil([&] { return opened; }));
+}
+
+TEST_F(ComPortTest, ATraceSwitchedOnIsWrittenWhenThePortCloses) {
+    const std::string dir = testing::TempDir();
+    TComPort port;
+    port.SetComNumber(1);
+    port.TraceName = dir + "/tccomm-trace.trc";
+    port.TraceHex = false;
+    std::remove(port.TraceName.c_str());
+    port.SetTracing(tlOn);
+    port.SetOpen(true);
+    port.PutString("AB");
+    EXPECT_EQ(line.ReadFor(2, 5s), "AB");
+    ASSERT_TRUE(line.Write("x\r"));
+    ASSERT_TRUE(PumpUntil([&] { return port.InBuffUsed() == 2; }));
+    EXPECT_EQ(port.GetChar(), 'x');
+    EXPECT_EQ(port.GetChar(), '\r');
+    port.SetOpen(false);
+    EXPECT_EQ(port.Tracing(), tlOff);
+
+    std::ifstream in(port.TraceName, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Transmit: \r\nAB\r\n\r\nReceive: \r\nx[13]");
 }
