@@ -13,12 +13,15 @@ enum PortOwnerId {
     OwnerDeviceCopy = 6,
 };
 
+// Whether tool Id may go ahead while Owner holds the line: the line is free
+// or already its own.
+inline bool OwnerAdmits(int Owner, int Id) { return Owner == OwnerFree || Owner == Id; }
+
 class LinkArbiter {
 public:
     int PortOwner() const { return owner_; }
     bool Free() const { return owner_ == OwnerFree; }
-    // Whether tool Id may go ahead: the line is free or already its own.
-    bool Admits(int Id) const { return owner_ == OwnerFree || owner_ == Id; }
+    bool Admits(int Id) const { return OwnerAdmits(owner_, Id); }
 
     // Opens Port for tool Id. False, with nothing opened, while another tool
     // holds the line. A failed open raises the layer's exception and the line

@@ -22,5 +22,5 @@ int ToolOf(MainEntry Entry) {
 
 bool EntryAccepts(MainEntry Entry, int Owner) {
     if (Entry == MainEntry::Exit || Entry == MainEntry::About) return true;
-    return Owner == OwnerFree || Owner == ToolOf(Entry);
+    return OwnerAdmits(Owner, ToolOf(Entry));
 }

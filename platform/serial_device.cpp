@@ -227,11 +227,6 @@ uint32_t SerialDevice::InputQueued() const {
     return ioctl(fd_, FIONREAD, &n) == 0 && n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
-uint32_t SerialDevice::OutputQueued() const {
-    int n = 0;
-    return ioctl(fd_, TIOCOUTQ, &n) == 0 && n > 0 ? static_cast<uint32_t>(n) : 0;
-}
-
 uint8_t SerialDevice::ModemLines() const {
     int bits = 0;
     if (ioctl(fd_, TIOCMGET, &bits) != 0) return 0;

@@ -61,7 +61,6 @@ public:
     bool HungUp() const { return hungUp_; }
 
     uint32_t InputQueued() const;   // bytes the driver holds for reading
-    uint32_t OutputQueued() const;  // bytes the driver has yet to send; 0 where unknown
     // Current lines: 0x10 CTS, 0x20 DSR, 0x40 RI, 0x80 DCD; 0 where the
     // device has none.
     uint8_t ModemLines() const;

@@ -17,7 +17,6 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
         FEventBusy = false;
         FHandlersDeleted = false;
     }
-    FRingFlag = false;
 
     const int32_t handle = OpenCom(PortName, InSize, OutSize);
     FPortHandle = handle;

@@ -213,15 +213,12 @@ protected:
     std::atomic<bool> FClosePending{false};
     std::atomic<bool> FDonePrimPending{false};
     std::atomic<bool> FDispatcherRunning{false};
-    std::atomic<bool> FRingFlag{false};
     std::atomic<int> FThreadCount{0};
     std::atomic<int32_t> FPortHandle{-1};
     uint8_t FThreadBoost = 0;
     std::mutex FDataSection;
 
 private:
-    friend class DispatcherTestAccess;
-
     uint8_t ModemStatusPrim(uint8_t KeepMask);
     int32_t SetDtrLocked(bool On);
     int32_t SetRtsLocked(bool On);

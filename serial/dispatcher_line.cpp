@@ -116,7 +116,6 @@ int32_t TBaseDispatcher::SetModem(bool DTR, bool RTS) {
 uint8_t TBaseDispatcher::ModemStatusPrim(uint8_t KeepMask) {
     std::lock_guard lock(FDataSection);
     FModemStatus = static_cast<uint8_t>((FModemStatus & 0x0F) | (GetComModemLines() & 0xF0));
-    if (FRingFlag.exchange(false)) FModemStatus |= ModemDeltaRI;
     const uint8_t result = FModemStatus;
     FModemStatus &= KeepMask;
     return result;

@@ -42,10 +42,3 @@ int SafeYield();
 // and a quit message ends the wait. Returns the last yield's value.
 int DelayTicks(int64_t Ticks, bool Yield);
 
-// Small flag helpers.
-inline bool FlagIsSet(uint32_t Flags, uint32_t Mask) { return (Flags & Mask) != 0; }
-inline void SetFlag(uint32_t& Flags, uint32_t Mask) { Flags |= Mask; }
-inline void ClearFlag(uint32_t& Flags, uint32_t Mask) { Flags &= ~Mask; }
-inline bool ByteFlagIsSet(uint8_t Flags, uint8_t Mask) { return (Flags & Mask) != 0; }
-inline void SetByteFlag(uint8_t& Flags, uint8_t Mask) { Flags |= Mask; }
-inline void ClearByteFlag(uint8_t& Flags, uint8_t Mask) { Flags &= static_cast<uint8_t>(~Mask); }

@@ -241,6 +241,12 @@ TEST(Line, HandshakeOwnsDtrAndBadFlowLimitsAreRefused) {
     EXPECT_TRUE(d.Device.OutxCtsFlow);
     EXPECT_EQ(d.SetDtr(false), 1);  // the handshake owns DTR
     EXPECT_EQ(d.HWFlowState(), FlowOn);
+    uint32_t hw, sw, full, resume;
+    uint8_t on, off;
+    ASSERT_EQ(d.GetFlowOptions(hw, sw, full, resume, on, off), 0);
+    EXPECT_EQ(hw, HwfUseDTR | HwfRequireCTS);
+    EXPECT_EQ(full, 3000u);
+    EXPECT_EQ(resume, 500u);
     EXPECT_EQ(d.SWFlowEnable(3000, 1000, SwfReceive | SwfTransmit), 0);
     EXPECT_TRUE(d.Device.InX);
     EXPECT_EQ(d.SWFlowState(), FlowOn);

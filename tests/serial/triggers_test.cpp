@@ -100,6 +100,22 @@ TEST_F(Triggers, RearmDisarmAndTwoTimersInListOrder) {
     EXPECT_EQ(left, 0);
 }
 
+TEST_F(Triggers, ExtendTimerMovesTheExpiry) {
+    const int32_t h = d.AddTimerTrigger();
+    ASSERT_EQ(d.SetTimerTrigger(h, 4, true), 0);
+    ASSERT_EQ(d.ExtendTimer(h, 6), 0);
+    int64_t left = 0;
+    ASSERT_EQ(d.TimerTicksRemaining(h, left), 0);
+    EXPECT_EQ(left, 10);
+    clock.AdvanceTicks(6);
+    d.Pass();
+    EXPECT_TRUE(Take().empty());
+    clock.AdvanceTicks(5);
+    d.Pass();
+    EXPECT_EQ(Take().size(), 1u);
+    EXPECT_EQ(d.ExtendTimer(999, 1), secBadTriggerHandle);
+}
+
 TEST_F(Triggers, OneAvailPerBatchCarryingTheUnreadCount) {
     d.ChangeLengthTrigger(1);
     listener.readEach = 2;
@@ -257,6 +273,11 @@ TEST(Ticks, TimersStayRightFarPastTheOld32BitWrap) {
 
     NewTimer(et, MaxTimerTicks + 100);
     EXPECT_EQ(et.ExpireTicks - et.StartTicks, MaxTimerTicks);
+
+    NewTimerSecs(et, 2);
+    EXPECT_EQ(RemainingTimeInSecs(et), 2);
+    clock.AdvanceTicks(18);
+    EXPECT_EQ(ElapsedTimeInSecs(et), 1);
 }
 
 TEST(Ticks, DelayTicksSleepsAndEndsOnQuit) {
