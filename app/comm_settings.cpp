@@ -13,7 +13,7 @@ void DecodeProtocolCode(CommSettings& settings) {
     settings.ParityCode = (code >> 2) & 0x03;
     const int baudIndex = (code >> 4) & 0x07;
     if (baudIndex < static_cast<int>(std::size(kBaudRates))) settings.BaudRate = kBaudRates[baudIndex];
-    settings.CommMode = static_cast<uint8_t>((code >> 7) & 0x01);
+    settings.CommMode = ((code >> 7) & 0x01) ? CommMode::Rtu : CommMode::Ascii;
     settings.ComPortNumber = code >> 8;
 }
 

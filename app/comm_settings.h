@@ -6,6 +6,9 @@
 // 38400); 7 framing (0 Modbus ASCII, 1 Modbus RTU); 8 and up the COM port number.
 #include <cstdint>
 
+// The line framing: Modbus ASCII or Modbus RTU.
+enum class CommMode : uint8_t { Ascii = 0, Rtu = 1 };
+
 struct CommSettings {
     // The default line format, COM port 0: 9600 baud, 7 data bits, even parity,
     // 1 stop bit, ASCII.
@@ -15,7 +18,7 @@ struct CommSettings {
     int DataBits = 7;
     int StopBits = 1;
     int ParityCode = 1;
-    uint8_t CommMode = 0;
+    ::CommMode CommMode = ::CommMode::Ascii;
 };
 
 // Recomputes the decoded fields from ProtocolCode. A baud index above 4 leaves

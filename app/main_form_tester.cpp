@@ -28,7 +28,6 @@
 #include "ui_tester_panel.h"
 
 namespace {
-constexpr uint8_t kRtu = 1;
 
 // The command box keeps its item height in the property "ItemHeight".
 void SetItemHeight(QComboBox& Box, int Height) {
@@ -295,7 +294,7 @@ void TMainForm::ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t Tr
         }
         const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
         const int ticks = tester ? state_.TesterReplyTicks : state_.ScanGapTicks;
-        const uint8_t mode = state_.Settings.CommMode;
+        const CommMode mode = state_.Settings.CommMode;
 
         if (Msg == TriggerAvailMsg) {
             CP.SetTimerTrigger(timer, 0, false);
@@ -304,10 +303,10 @@ void TMainForm::ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t Tr
             bool lineEnd = false;
             for (uint16_t i = 0; i < Data; ++i) {
                 const uint8_t byte = CP.GetChar();
-                lineEnd = lineEnd || (mode != kRtu && byte == '\n');
+                lineEnd = lineEnd || (mode != CommMode::Rtu && byte == '\n');
                 AppendReceived(state_.MainRxText, byte, mode);
             }
-            if (mode == kRtu) {
+            if (mode == CommMode::Rtu) {
                 // An RTU answer ends only when the line stays quiet.
                 CP.SetTimerTrigger(timer, ticks, true);
             } else if (lineEnd) {
@@ -328,7 +327,7 @@ void TMainForm::ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t Tr
             }
             state_.TerminalAwaiting = 0;
             // The quiet that ends an RTU answer is no time-out.
-            if (mode == kRtu && !state_.MainRxText.empty())
+            if (mode == CommMode::Rtu && !state_.MainRxText.empty())
                 RcvEdit->setText(QString::fromStdString(state_.MainRxText));
             else
                 RcvEdit->setText(QString::fromUtf8(MsgReceivedDataTimeout));

@@ -16,7 +16,6 @@ constexpr TesterCommandInfo kCommands[TesterCommandCount] = {
     {"User Define", nullptr, MsgData, 1},
 };
 
-constexpr uint8_t kRtu = 1;
 
 // The count of "Write Multi-Words" as a decimal number of words that the
 // data edits can fill.
@@ -50,7 +49,7 @@ std::vector<uint8_t> PairsToBytes(std::string_view Text) {
 
 const TesterCommandInfo& InfoOf(TesterCommand Command) { return kCommands[static_cast<int>(Command)]; }
 
-TesterBuild BuildTesterFrame(const TesterFields& F, uint8_t CommMode) {
+TesterBuild BuildTesterFrame(const TesterFields& F, CommMode Mode) {
     TesterBuild build;
     if (!Complete(F)) return build;
     const TesterCommand command = *F.Command;
@@ -91,7 +90,7 @@ TesterBuild BuildTesterFrame(const TesterFields& F, uint8_t CommMode) {
         break;
     }
 
-    if (CommMode == kRtu) {
+    if (Mode == CommMode::Rtu) {
         text[0] = ' ';
         const uint16_t crc = Crc16Modbus(PairsToBytes(text));
         build.CheckSum = ByteToHex(static_cast<uint8_t>(crc & 0xFF)) + ByteToHex(static_cast<uint8_t>(crc >> 8));
@@ -103,26 +102,26 @@ TesterBuild BuildTesterFrame(const TesterFields& F, uint8_t CommMode) {
     return build;
 }
 
-size_t MaxSendTextLength(uint8_t CommMode) {
-    return CommMode == kRtu ? TesterSendBufferSize : TesterSendBufferSize - 2;
+size_t MaxSendTextLength(CommMode Mode) {
+    return Mode == CommMode::Rtu ? TesterSendBufferSize : TesterSendBufferSize - 2;
 }
 
-std::string SendTextTooLongMessage(uint8_t CommMode) {
-    return "SEND text too long: a frame takes at most " + std::to_string(MaxSendTextLength(CommMode)) +
+std::string SendTextTooLongMessage(CommMode Mode) {
+    return "SEND text too long: a frame takes at most " + std::to_string(MaxSendTextLength(Mode)) +
            " characters !";
 }
 
-std::optional<std::vector<uint8_t>> TerminalFrameBytes(std::string_view SendText, uint8_t CommMode) {
-    if (SendText.size() > MaxSendTextLength(CommMode)) return std::nullopt;
-    if (CommMode == kRtu) return PairsToBytes(SendText);
+std::optional<std::vector<uint8_t>> TerminalFrameBytes(std::string_view SendText, CommMode Mode) {
+    if (SendText.size() > MaxSendTextLength(Mode)) return std::nullopt;
+    if (Mode == CommMode::Rtu) return PairsToBytes(SendText);
     std::vector<uint8_t> bytes(SendText.begin(), SendText.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
     return bytes;
 }
 
-void AppendReceived(std::string& Text, uint8_t Byte, uint8_t CommMode) {
-    if (CommMode == kRtu)
+void AppendReceived(std::string& Text, uint8_t Byte, CommMode Mode) {
+    if (Mode == CommMode::Rtu)
         Text += ByteToHex(Byte);
     else if (Byte != '\r' && Byte != '\n')
         Text += static_cast<char>(Byte);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/comm_settings.h"
+
 // The command kinds, in the order of the command box.
 enum class TesterCommand { ReadRegister, WriteOneWord, WriteMultiWords, ReadBits, WriteBit, UserDefine };
 
@@ -53,22 +55,21 @@ struct TesterBuild {
 // there are only eight data words to send.
 inline constexpr char MsgWordCountRange[] = "WORD COUNT of Write Multi-Words must be a digit from 0 to 8 !";
 
-// CommMode: 0 Modbus ASCII, 1 Modbus RTU.
-TesterBuild BuildTesterFrame(const TesterFields& Fields, uint8_t CommMode);
+TesterBuild BuildTesterFrame(const TesterFields& Fields, CommMode Mode);
 
 // The send buffer holds this many bytes: the ASCII text and its CR LF, or
 // the RTU text before it is turned into bytes.
 inline constexpr size_t TesterSendBufferSize = 100;
 // The longest SEND text that fits the send buffer.
-size_t MaxSendTextLength(uint8_t CommMode);
+size_t MaxSendTextLength(CommMode Mode);
 // Our own message for a SEND text longer than that.
-std::string SendTextTooLongMessage(uint8_t CommMode);
+std::string SendTextTooLongMessage(CommMode Mode);
 
 // The bytes on the line for the SEND text: ASCII the text, CR and LF; RTU
 // the hex pairs after the first character, an odd last digit left out.
 // Nothing for a text longer than MaxSendTextLength: it is never cut.
-std::optional<std::vector<uint8_t>> TerminalFrameBytes(std::string_view SendText, uint8_t CommMode);
+std::optional<std::vector<uint8_t>> TerminalFrameBytes(std::string_view SendText, CommMode Mode);
 
 // Adds one received byte to the answer text: RTU as two hex digits; ASCII
 // as the character, CR and LF left out.
-void AppendReceived(std::string& Text, uint8_t Byte, uint8_t CommMode);
+void AppendReceived(std::string& Text, uint8_t Byte, CommMode Mode);

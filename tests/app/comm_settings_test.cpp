@@ -29,7 +29,7 @@ TEST(CommSettings, DecodesKnownWords) {
         EXPECT_EQ(s.DataBits, c.dataBits);
         EXPECT_EQ(s.ParityCode, c.parity);
         EXPECT_EQ(s.StopBits, c.stopBits);
-        EXPECT_EQ(s.CommMode, c.mode);
+        EXPECT_EQ(static_cast<int>(s.CommMode), c.mode);
     }
 }
 
@@ -45,7 +45,7 @@ TEST(CommSettings, EveryWindowChoiceRoundTrips) {
                             const CommSettings s = Decoded(code);
                             const bool ok = s.ComPortNumber == port && s.BaudRate == bauds[baud] &&
                                             s.ParityCode == parity && s.DataBits == dataLen + 7 &&
-                                            s.StopBits == stop + 1 && s.CommMode == format;
+                                            s.StopBits == stop + 1 && static_cast<int>(s.CommMode) == format;
                             ASSERT_TRUE(ok) << "code 0x" << std::hex << code;
                         }
 }

@@ -101,13 +101,13 @@ TEST_F(PcSettingsTest, TheWordInForceIsDecoded) {
     EXPECT_EQ(s.state.Settings.ComPortNumber, 5);
     EXPECT_EQ(s.state.Settings.DataBits, 8);
     EXPECT_EQ(s.state.Settings.StopBits, 2);
-    EXPECT_EQ(s.state.Settings.CommMode, 1);
+    EXPECT_EQ(s.state.Settings.CommMode, CommMode::Rtu);
 
     WriteFile("805");
     s.settings.Activate();
     EXPECT_EQ(s.state.Settings.ComPortNumber, 3);
     EXPECT_EQ(s.state.Settings.DataBits, 7);
-    EXPECT_EQ(s.state.Settings.CommMode, 0);
+    EXPECT_EQ(s.state.Settings.CommMode, CommMode::Ascii);
 }
 
 TEST_F(PcSettingsTest, WithoutASettingsWindowTheDefaultHolds) {

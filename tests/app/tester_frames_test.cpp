@@ -9,8 +9,8 @@
 #include <vector>
 
 namespace {
-constexpr uint8_t Ascii = 0;
-constexpr uint8_t Rtu = 1;
+constexpr CommMode Ascii = CommMode::Ascii;
+constexpr CommMode Rtu = CommMode::Rtu;
 
 TesterFields Fields(TesterCommand Command, const char* Address, const char* Register, const char* DataLen,
                     std::vector<std::string> Words = {}, const char* UserCode = "03") {
@@ -109,7 +109,7 @@ TEST(TesterFrames, SendTextToLineBytes) {
 
 TEST(TesterFrames, ASendTextLongerThanTheSendBufferIsRefusedNotCut) {
     struct Case {
-        uint8_t mode;
+        CommMode mode;
         size_t length;
         bool sent;
         size_t bytes;

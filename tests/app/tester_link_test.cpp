@@ -157,7 +157,7 @@ TEST_F(TesterLink, ATextLongerThanAFrameIsRefusedAndNothingIsSent) {
         ModalWatch watch;
         button->click();
         ASSERT_EQ(watch.Windows.size(), 1u);
-        EXPECT_EQ(watch.Windows[0].Text.toStdString(), SendTextTooLongMessage(0));
+        EXPECT_EQ(watch.Windows[0].Text.toStdString(), SendTextTooLongMessage(CommMode::Ascii));
         EXPECT_FALSE(form->ComPortMain.Open());
         EXPECT_EQ(arbiter.PortOwner(), OwnerFree);
         EXPECT_EQ(state.TerminalAwaiting, 0);
