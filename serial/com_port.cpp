@@ -199,6 +199,7 @@ void TCustomComPort::DonePort() {
     SetTracing(tlDump);
     SetLogging(tlDump);
     FPortState = psShuttingDown;
+    PortClosing();
     FDispatcher->SaveTriggers(FSavedTriggers);
     FTriggersSaved = true;
     FDispatcher->DonePort();
@@ -328,12 +329,6 @@ void TCustomComPort::TriggerOutbuffUsed() {
 }
 void TCustomComPort::TriggerOutSent() {
     if (FOnTriggerOutSent) FOnTriggerOutSent(*this);
-}
-void TCustomComPort::PortOpen() {
-    if (OnPortOpen) OnPortOpen(*this);
-}
-void TCustomComPort::PortClose() {
-    if (OnPortClose) OnPortClose(*this);
 }
 
 #define TCCOMM_EVENT_SETTER(Name, Type) \

@@ -8,7 +8,6 @@
 namespace {
 std::atomic<Clock*> gClock{nullptr};
 std::atomic<YieldHook> gYield{nullptr};
-constexpr int QuitMessage = 18;
 }  // namespace
 
 Clock& LayerClock() {
