@@ -185,6 +185,25 @@ TEST(SocketComponent, AnEmptyNonBlockingReadIsNoFailure) {
     EXPECT_TRUE(client.CanWriteSocket(c, 10));
 }
 
+TEST(SocketComponent, WritingToAPeerThatHasGoneIsAnErrorCode) {
+    TSocketComponent server, client;
+    Recorder cli(client);
+    const TSocket listener = server.CreateSocket();
+    server.BindSocket(listener, Loopback(0));
+    server.ListenSocket(listener, 1);
+    const TSocket c = client.CreateSocket();
+    ASSERT_EQ(client.ConnectSocket(c, Loopback(PortOf(listener))), 0);
+    sockaddr_in peer{};
+    server.CloseSocket(server.AcceptSocket(listener, peer));
+    ASSERT_TRUE(client.CanReadSocket(c, 5000));  // the peer's close has arrived
+    client.WriteSocket(c, "x", 1, 0);            // answered by a reset
+    ASSERT_TRUE(client.CanReadSocket(c, 5000));
+    // Never a signal that ends the program.
+    EXPECT_EQ(client.WriteSocket(c, "y", 1, 0), SocketError);
+    ASSERT_EQ(cli.errors.size(), 1u);
+    EXPECT_TRUE(cli.errors[0] == 10054 || cli.errors[0] == 10058) << cli.errors[0];
+}
+
 TEST(SocketComponent, AddressTexts) {
     TSocketComponent sockets;
     struct Case {
