@@ -50,6 +50,20 @@ struct Recorder {
 
 std::string gShown;
 
+// A client connected (blocking) to a listening server; the server has not
+// accepted yet.
+struct Pair {
+    TSocketComponent server, client;
+    Recorder cli{client};
+    TSocket listener = server.CreateSocket();
+    TSocket c = client.CreateSocket();
+    Pair() {
+        server.BindSocket(listener, Loopback(0));
+        server.ListenSocket(listener, 1);
+        EXPECT_EQ(client.ConnectSocket(c, Loopback(PortOf(listener))), 0);
+    }
+};
+
 std::string Read(TSocketComponent& C, TSocket S) {
     char buf[64];
     const int n = C.ReadSocket(S, buf, sizeof buf, 0);
@@ -169,39 +183,31 @@ TEST(SocketComponent, WithoutAnErrorEventAFailureRaisesItsText) {
 }
 
 TEST(SocketComponent, AnEmptyNonBlockingReadIsNoFailure) {
-    TSocketComponent server, client;
-    Recorder cli(client);
-    const TSocket listener = server.CreateSocket();
-    server.BindSocket(listener, Loopback(0));
-    server.ListenSocket(listener, 1);
-    const TSocket c = client.CreateSocket();
-    ASSERT_EQ(client.ConnectSocket(c, Loopback(PortOf(listener))), 0);  // blocking
+    Pair p;
+    TSocketComponent& client = p.client;
+    const TSocket c = p.c;
     client.SetAsyncStyles(c, FdRead);
     char b;
     EXPECT_EQ(client.ReadSocket(c, &b, 1, 0), SocketError);
     EXPECT_EQ(client.GetLastError(), sockWouldBlock);
-    EXPECT_TRUE(cli.errors.empty());
+    EXPECT_TRUE(p.cli.errors.empty());
     EXPECT_FALSE(client.CanReadSocket(c, 10));
     EXPECT_TRUE(client.CanWriteSocket(c, 10));
 }
 
 TEST(SocketComponent, WritingToAPeerThatHasGoneIsAnErrorCode) {
-    TSocketComponent server, client;
-    Recorder cli(client);
-    const TSocket listener = server.CreateSocket();
-    server.BindSocket(listener, Loopback(0));
-    server.ListenSocket(listener, 1);
-    const TSocket c = client.CreateSocket();
-    ASSERT_EQ(client.ConnectSocket(c, Loopback(PortOf(listener))), 0);
+    Pair p;
+    TSocketComponent& client = p.client;
+    const TSocket c = p.c;
     sockaddr_in peer{};
-    server.CloseSocket(server.AcceptSocket(listener, peer));
+    p.server.CloseSocket(p.server.AcceptSocket(p.listener, peer));
     ASSERT_TRUE(client.CanReadSocket(c, 5000));  // the peer's close has arrived
     client.WriteSocket(c, "x", 1, 0);            // answered by a reset
     ASSERT_TRUE(client.CanReadSocket(c, 5000));
     // Never a signal that ends the program.
     EXPECT_EQ(client.WriteSocket(c, "y", 1, 0), SocketError);
-    ASSERT_EQ(cli.errors.size(), 1u);
-    EXPECT_TRUE(cli.errors[0] == 10054 || cli.errors[0] == 10058) << cli.errors[0];
+    ASSERT_EQ(p.cli.errors.size(), 1u);
+    EXPECT_TRUE(p.cli.errors[0] == 10054 || p.cli.errors[0] == 10058) << p.cli.errors[0];
 }
 
 TEST(SocketComponent, AddressTexts) {
