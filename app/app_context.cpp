@@ -10,7 +10,9 @@
 #include "platform/port_catalog.h"
 
 void SetUpApplication(QApplication& App) {
-    App.setApplicationDisplayName(QStringLiteral("Temperature controller communication utility"));
+    // The application's title, which message boxes carry. Not its display
+    // name: the window system would append that to every window's caption.
+    App.setApplicationName(QStringLiteral("Temperature controller communication utility"));
     // There is no help file; the text is kept as the program has it.
     App.setProperty("HelpFile", QStringLiteral("For temperature controller"));
 }

@@ -1,9 +1,9 @@
 #include "app/message_box.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 void ShowMessage(QWidget* Parent, const QString& Text) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, Parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok, Parent);
     box.exec();
 }
