@@ -141,7 +141,8 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     if (it == stations_.end() || !it->second.Hears(speed, stopBits, mode)) return std::nullopt;
     const FaultSet faults = CombineFaults(lineFaults_, it->second.Faults());
     if (faults.Silent) return std::nullopt;
-    std::optional<Pdu> answer = it->second.Answer(request.Body);
+    std::optional<Pdu> answer = faults.Exception ? ExceptionPdu(request.Body.Function, *faults.Exception)
+                                                 : it->second.Answer(request.Body);
     if (!answer) return std::nullopt;
 
     Frame out{request.Station, std::move(*answer)};

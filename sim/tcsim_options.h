@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tcsim, kept apart from the program so it can be
 // checked without starting one.
+#include "sim/fault_set.h"
 #include "sim/line_format.h"
 #include "sim/station.h"
 
@@ -13,6 +14,7 @@ struct StationOptions {
     uint8_t Address = 1;
     LineFormat Format;
     std::vector<std::pair<uint16_t, uint16_t>> Registers;  // address, value
+    FaultSet Faults;
     bool operator==(const StationOptions&) const = default;
 };
 
@@ -24,7 +26,7 @@ struct TcsimOptions {
 
 // The arguments after the program name.
 TcsimOptions ParseTcsimArgs(const std::vector<std::string>& args);
-const char* TcsimUsage();
+std::string TcsimUsage();
 
 // The station as the options describe it, on the default register file.
 Station MakeStation(const StationOptions& options);

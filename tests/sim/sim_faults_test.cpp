@@ -55,6 +55,17 @@ TEST_F(SimFaultsTest, AltersTheAnswer) {
     }
 }
 
+TEST_F(SimFaultsTest, AnExceptionFaultRefusesWithoutActing) {
+    AddStation(1, Format(FrameMode::Ascii));
+    AddStation(2, Format(FrameMode::Rtu));
+    bus.Edit(1, [](Station& s) { s.Faults().Exception = 4; });
+    bus.SetLineFaults(With([](FaultSet& f) { f.Exception = 2; }));
+    EXPECT_EQ(Wire(FrameMode::Ascii, {0x01, 0x86, 0x04}), Ask(kAsciiWrite, 11));
+    EXPECT_EQ(0x0064, bus.Register(1, 0x1000));
+    const std::string rtuRefusal = Wire(FrameMode::Rtu, {0x02, 0x83, 0x02});
+    EXPECT_EQ(rtuRefusal, Ask(Wire(FrameMode::Rtu, {0x02, 0x03, 0x10, 0x00, 0x00, 0x01}), rtuRefusal.size()));
+}
+
 TEST_F(SimFaultsTest, SilentStationNeitherActsNorAnswers) {
     AddStation(1, Format(FrameMode::Ascii));
     bus.Edit(1, [](Station& s) { s.Faults().Silent = true; });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 StationOptions At(uint8_t address, FrameMode mode = FrameMode::Ascii, uint32_t baud = 9600) {
     StationOptions s;
@@ -22,6 +25,16 @@ TEST(TcsimOptions, TakesGoodArguments) {
     StationOptions odd8 = At(1);
     odd8.Format.DataBits = 8;
     odd8.Format.Parity = ParityMode::Odd;
+    // Faults belong to the station the options describe.
+    StationOptions faulty = At(1);
+    faulty.Faults.Silent = faulty.Faults.BadChecksum = faulty.Faults.WrongStation = true;
+    faulty.Faults.AlteredEcho = true;
+    faulty.Faults.Delay = std::chrono::milliseconds(250);
+    faulty.Faults.Chunks = {4, 6};
+    faulty.Faults.ChunkPause = std::chrono::milliseconds(30);
+    faulty.Faults.Noise = std::string("\x00\x7F", 2);
+    StationOptions refusing = At(2);
+    refusing.Faults.Exception = 2;
     struct Case {
         std::vector<std::string> args;
         std::vector<StationOptions> stations;
@@ -34,6 +47,9 @@ TEST(TcsimOptions, TakesGoodArguments) {
          {five, six}},
         {{"--baud", "4800", "--station", "2"}, {At(1, FrameMode::Ascii, 4800), At(2)}},
         {{"--station", "247"}, {At(247)}},
+        {{"--silent", "--bad-checksum", "--wrong-station", "--altered-echo", "--delay", "250", "--chunks", "4,6",
+          "--chunk-pause", "30", "--noise", "007f", "--station", "2", "--exception", "2"},
+         {faulty, refusing}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -67,6 +83,21 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--reg", "1000="},
         {"--reg", "10000=1"},
         {"--reg", "1000=xyz"},
+        // only the registers served can be set
+        {"--reg", "2000=1"},
+        {"--reg", "0FFF=1"},
+        {"--reg", "1010=1"},
+        {"--reg", "4780=1"},
+        {"--delay"},
+        {"--delay", "-1"},
+        {"--delay", "60001"},
+        {"--chunks", "0"},
+        {"--chunks", "4,"},
+        {"--noise", "7"},
+        {"--noise", "zz"},
+        {"--exception", "0"},
+        {"--exception", "256"},
+        {"--silent", "1"},
         {"--mode", "rtu", "--data-bits", "7"},
         {"--help", "--bogus"},
     };
@@ -78,12 +109,14 @@ TEST(TcsimOptions, RefusesBadArguments) {
 
 TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     StationOptions options = At(3);
-    options.Registers = {{0x1000, 0x64}, {0x2000, 7}};
+    options.Registers = {{0x1000, 0x64}, {0x477F, 7}};
+    options.Faults.Exception = 4;
     const Station station = MakeStation(options);
     const RegisterFile& regs = station.Registers();
     EXPECT_EQ(3, station.Address());
     EXPECT_EQ(0x64, regs.Get(0x1000));
-    EXPECT_EQ(7, regs.Get(0x2000));
+    EXPECT_EQ(7, regs.Get(0x477F));
+    EXPECT_EQ(station.Faults().Exception, 4);
     EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
     EXPECT_TRUE(regs.HasBlock(0x4700, 0x80));
     EXPECT_FALSE(regs.Has(0x0FFF));
@@ -91,3 +124,11 @@ TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     EXPECT_FALSE(regs.Has(0x4780));
 }
 }  // namespace
+
+TEST(TcsimOptions, HelpListsTheRegistersServedAndTheFaults) {
+    const std::string usage = TcsimUsage();
+    EXPECT_NE(usage.find("1000-100F and 4700-477F"), std::string::npos);
+    for (const char* option : {"--silent", "--delay", "--chunks", "--chunk-pause", "--noise", "--bad-checksum",
+                               "--wrong-station", "--exception", "--altered-echo"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
