@@ -8,6 +8,7 @@
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
 #include "platform/port_catalog.h"
+#include "tools/recorder/recorder_form.h"
 
 void SetUpApplication(QApplication& App) {
     // The application's title, which message boxes carry. Not its display
@@ -18,15 +19,29 @@ void SetUpApplication(QApplication& App) {
 }
 
 AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
-    : settingsDir_(std::move(SettingsDir)),
+    : Recorder(std::make_unique<RecorderState>()),
+      settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
       mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    form.SetRunRecorder([this] { RunRecorder(); });
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::RunRecorder() {
+    TMainForm& form = *mainForm_;
+    const ToolLinks links{State,
+                          Arbiter,
+                          form.ComPort1,
+                          form.Port1(),
+                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
+    TPRecord recorder(links, *Recorder, &form);
+    recorder.exec();
+}
 
 void AppContext::Start() {
     // Before the main window, so that its settings window comes after it.

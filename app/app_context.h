@@ -8,6 +8,7 @@
 #include "app/link_state.h"
 
 class PortCatalog;
+struct RecorderState;
 class QApplication;
 class TMainForm;
 
@@ -24,8 +25,12 @@ public:
 
     LinkState State;
     LinkArbiter Arbiter;
+    // The recorder's state, which outlives its window.
+    std::unique_ptr<RecorderState> Recorder;
 
     TMainForm& MainForm() { return *mainForm_; }
+    // Runs the recorder window modally.
+    void RunRecorder();
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.

@@ -5,3 +5,7 @@ class QWidget;
 
 // Shows the box modally and returns when it is closed.
 void ShowMessage(QWidget* Parent, const QString& Text);
+
+// The same box once the current handler has returned: for messages from
+// inside a port's handler, which must not run a nested event loop.
+void ShowMessageLater(QWidget* Parent, const QString& Text);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/process_value.h"
+
 namespace {
 using std::chrono::milliseconds;
 
@@ -103,6 +105,10 @@ public:
             const std::string& opt = args[i];
             if (opt == "-h" || opt == "--help") {
                 out_.Help = true;
+                continue;
+            }
+            if (opt == "--moving-pv") {
+                Current().MovingPv = true;
                 continue;
             }
             if (bool FaultSet::*flag = FlagOf(opt)) {
@@ -260,6 +266,8 @@ std::string TcsimUsage() {
            "  --stop-bits 1|2       default 1\n"
            "  --reg REG=VALUE       sets a served register, both numbers hex (\"0x\"\n"
            "                        optional), as the tester shows them; may be repeated\n"
+           "  --moving-pv           the process value (register 4700) moves with time, a\n"
+           "                        slow wave around a level of the station's own\n"
            "\n"
            "Faults of the station:\n"
            "  --silent              neither acts on requests nor answers\n"
@@ -293,5 +301,6 @@ Station MakeStation(const StationOptions& options) {
     for (const auto& [first, count] : kDefaultBlocks) station.Registers().Define(first, count);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
     station.Faults() = options.Faults;
+    if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));
     return station;
 }
