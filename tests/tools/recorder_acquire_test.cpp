@@ -51,7 +51,7 @@ TEST_F(RecorderTest, ASilentDeviceIsDroppedAtItsThirdFailureAndMarkedFromThenOn)
     EXPECT_EQ(rec->RecAddress[1], 0);
     EXPECT_EQ(rec->RecDroppedAt[1], 0);
     EXPECT_EQ(rec->RecSampleCount, 1);
-    EXPECT_NE(form->Controls().ComAddr1->styleSheet().indexOf(QStringLiteral("#ff0000")), -1);
+    EXPECT_EQ(form->Controls().ComAddr1->palette().color(QPalette::Base), QColor(255, 0, 0));
     ASSERT_TRUE(Tick());
     EXPECT_EQ(form->Controls().PV1->text(), QStringLiteral("Err"));
     form->StartBtClick();

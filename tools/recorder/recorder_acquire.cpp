@@ -24,10 +24,6 @@
 #include "ui_recorder_form.h"
 
 namespace {
-constexpr int LoopCountDigits = 7;
-
-QString LoopCountText(int Count) { return QStringLiteral(" %1").arg(Count, LoopCountDigits, 10, QLatin1Char('0')); }
-
 TimeOfDay Now() {
     const QTime t = QTime::currentTime();
     return {t.hour(), t.minute(), t.second(), t.msec()};
@@ -46,9 +42,7 @@ void TPRecord::StartBtClick() {
     }
     u.ErrMess->clear();
     s_.RecDeviceIndex = 0;
-    for (int d = 0; d < RecDevices; ++d)
-        s_.RecAddress[static_cast<size_t>(d)] =
-            static_cast<uint8_t>(findChild<QSpinBox*>(QStringLiteral("ComAddr%1").arg(d))->value());
+    ReadAddressBoxes();
     const int first = FirstUsedDevice(s_);
     if (first == RecEnd) {
         StopRecording();
@@ -74,6 +68,8 @@ void TPRecord::StartBtClick() {
     u.StartBt->setToolTip(QString::fromUtf8(MsgEndAcquire));
     ClearFailures(s_);
     ColourAddressBoxes();
+    UpdateTraceVisible();
+    ResetPlot();
     u.DisplayMd->setEnabled(false);
     if (!links_.Port1.Open() && !OpenPort()) {
         s_.RecRecording = false;
@@ -87,7 +83,7 @@ void TPRecord::StartBtClick() {
     s_.RecDeviceIndex = first;
     s_.RecSampleCount = 0;
     s_.RecordBuffer.fill(0);
-    u.LoopCnt->setText(QStringLiteral(" 00000000"));
+    u.LoopCnt->setText(QString::fromLatin1(LoopCountReset));
     u.SampleTime->setEnabled(false);
     u.ComAddrPL->setEnabled(false);
     const int seconds = u.SampleTime->value();
@@ -198,8 +194,15 @@ void TPRecord::SendReadRequest() {
 }
 
 void TPRecord::Timer1Timer() {
-    if (s_.RecRecording && !links_.Router.Awaiting(Port1Tool::Recorder) && s_.RecDeviceIndex < RecEnd)
-        SendReadRequest();
+    if (s_.RecRecording) {
+        if (!links_.Router.Awaiting(Port1Tool::Recorder) && s_.RecDeviceIndex < RecEnd) SendReadRequest();
+    } else if (s_.TrendRedrawFlag) {
+        Timer1.stop();
+        s_.TrendRedrawFlag = false;
+        SeekReplay();
+    } else if (s_.RecPlaying) {
+        ReplayStep();
+    }
 }
 
 void TPRecord::ProcessResponse() {
@@ -253,18 +256,5 @@ void TPRecord::CompleteSweep() {
     s_.RecDeviceIndex = FirstUsedDevice(s_);
     s_.RecInSweep = false;
     ++s_.RecSampleCount;
-    ShowLoopCount();
-}
-
-void TPRecord::ShowLoopCount() { ui_->LoopCnt->setText(LoopCountText(s_.RecSampleCount)); }
-
-void TPRecord::PlotNewestSample() {
-    const int column = s_.RecSampleCount % s_.TrendWidth;
-    for (int d = 0; d < RecDevices; ++d) {
-        QLineEdit* box = findChild<QLineEdit*>(QStringLiteral("PV%1").arg(d));
-        if (s_.RecDroppedAt[static_cast<size_t>(d)] != -1)
-            box->setText(QStringLiteral("Err"));
-        else if (s_.RecAddress[static_cast<size_t>(d)] != 0)
-            box->setText(QString::fromStdString(ValueText(s_.RecRing[static_cast<size_t>(d)][static_cast<size_t>(column)])));
-    }
+    ShowCount(s_.RecSampleCount);
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include <QColor>
+
+#include "app/trend_scale.h"
 #include "tools/tools_constants.h"
 
 // The time of day of one sample: hour, minute, second, millisecond low byte.
@@ -16,10 +19,23 @@ struct SampleTime4 {
     bool operator==(const SampleTime4&) const = default;
 };
 
+// Replay: playing, paused, stopped.
+enum class PlayState { Playing, Paused, Stopped };
+
+// A window of consecutive records of the replay file: record n is at n - RecCacheStart.
+struct ReplayCache {
+    static constexpr int Capacity = 4096;
+    std::array<std::array<int, Capacity>, RecDevices> Values{};
+    std::array<SampleTime4, Capacity> Times{};
+    int RecCacheStart = 0;
+    int RecCacheEnd = 0;
+};
+
 struct RecorderState {
     RecorderState() {
         RecAddress[RecEnd] = 1;
         RecDroppedAt.fill(-1);
+        RecShown.fill(true);
     }
 
     bool RecRecording = false;
@@ -51,4 +67,28 @@ struct RecorderState {
     std::array<int, RecDevices> TrendMin{};
     // Sample columns in the plot, the modulus of every ring index.
     int TrendWidth = 720;
+
+    // The chart: traces shown, some device with an address shown, each
+    // trace's last point, the column drawn next, the scale mode and range,
+    // the scale, the colours.
+    std::array<bool, RecDevices> RecShown{};
+    bool TrendShown = false;
+    std::array<int, RecDevices> RecLastY{};
+    int TrendColumn = 0;
+    bool RecAutoScale = true;
+    int RecScaleMax = 0;
+    int RecScaleMin = 0;
+    TrendScale Scale;
+    QColor RecBackColor{Qt::white};
+    QColor RecForeColor{Qt::black};
+
+    // Replay: the file, its records and those held, the next to show.
+    std::filesystem::path RecReplayPath;
+    int RecTotal = 0;
+    ReplayCache Cache;
+    PlayState RecPlayState = PlayState::Stopped;
+    // The replay step of the timer is active (also while paused).
+    bool RecPlaying = false;
+    // A jump to the record number shown is due.
+    bool TrendRedrawFlag = false;
 };
