@@ -131,3 +131,26 @@ TEST_F(RecorderTest, NoAddressLeavesTheWindowIdle) {
     EXPECT_TRUE(bus.Log().Records().empty());
 }
 }  // namespace
+
+namespace {
+TEST_F(RecorderTest, TheBackgroundSetsTheColourOfAxesAndLabelsAndTheScaleModeItsBoxes) {
+    const struct {
+        const char* Name;
+        QColor Back, Fore;
+    } cases[] = {{"Silver", QColor(192, 192, 192), Qt::black}, {"Navy", QColor(0, 0, 128), Qt::white}};
+    for (const auto& c : cases) {
+        form->Controls().BGColor->setCurrentIndex(form->Controls().BGColor->findText(QString::fromLatin1(c.Name)));
+        form->BGColorChange();
+        EXPECT_EQ(rec->RecForeColor, c.Fore);
+        const TrendGeometry& g = form->Chart().Geometry();
+        EXPECT_EQ(form->Chart().Image().pixelColor(g.TrendLeft - 1, g.TrendBottom - 50), c.Fore) << c.Name;
+        EXPECT_EQ(form->Chart().Image().pixelColor(g.TrendLeft + 50, g.TrendTop + 50), c.Back) << c.Name;
+    }
+    form->Controls().DisplayMd->setCurrentIndex(1);
+    EXPECT_FALSE(rec->RecAutoScale);
+    EXPECT_TRUE(form->Controls().MaxScale->isEnabled());
+    form->Controls().DisplayMd->setCurrentIndex(0);
+    EXPECT_TRUE(rec->RecAutoScale);
+    EXPECT_FALSE(form->Controls().MinScale->isEnabled());
+}
+}  // namespace
