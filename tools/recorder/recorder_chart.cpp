@@ -19,6 +19,7 @@ constexpr int TimeLineEvery = 60;
 // The value a replayed dropped device holds.
 constexpr int MarkerValue = RecDroppedWord;
 constexpr int LabelPixels = 11;
+constexpr int MostLabelPixels = 12;
 
 std::string TimeText(const SampleTime4& T) {
     return std::to_string(T.Hour) + ":" + std::to_string(T.Minute) + ":" + std::to_string(T.Second);
@@ -66,7 +67,9 @@ void RecorderChart::SetGeometry(const TrendGeometry& Geometry) {
 
 void RecorderChart::FontFor(QPainter& Painter) const {
     QFont font = Painter.font();
-    font.setPixelSize(std::max(8, LabelPixels * g_.TrendCanvasHeight / Design.TrendCanvasHeight));
+    // Labels grow with the window only as far as the time texts, 60
+    // columns apart whatever the size, stay apart.
+    font.setPixelSize(std::clamp(LabelPixels * g_.TrendCanvasHeight / Design.TrendCanvasHeight, 8, MostLabelPixels));
     Painter.setFont(font);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/message_box.h"
 #include "app/message_strings.h"
+#include "tools/file_dialog.h"
 #include "tools/recorder/recorder_colours.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/sweep.h"
@@ -56,19 +57,17 @@ void TPRecord::SaveBtClick() {
         return;
     }
     QFileDialog& dialog = links_.SaveDialog();
-    dialog.setNameFilters(RecordFilters());
     // The name is taken as typed, and an existing file is asked about below.
     const QString suffix = dialog.defaultSuffix();
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const QString path = RunFileDialog(dialog, *this, RecordFilters());
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (!chosen) {
+    if (path.isEmpty()) {
         u.SaveBt->setChecked(false);
         return;
     }
-    const QString path = dialog.selectedFiles().front();
     const QString name = QFileInfo(path).fileName();
     if (QFileInfo::exists(path) &&
         QMessageBox::question(this, QCoreApplication::applicationName(), QString::fromUtf8(MsgOverwriteFile) + name,
@@ -100,13 +99,12 @@ void TPRecord::RePlayBtClick() {
     StopRecording();
     for (int d = 0; d < RecDevices; ++d) ShowPv(d, "");
 
-    QFileDialog& dialog = links_.OpenDialog();
-    dialog.setNameFilters(RecordFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString chosen = RunFileDialog(links_.OpenDialog(), *this, RecordFilters());
+    if (chosen.isEmpty()) {
         LeaveReplayMode();
         return;
     }
-    const std::filesystem::path path = dialog.selectedFiles().front().toStdString();
+    const std::filesystem::path path = chosen.toStdString();
     const auto file = OpenRecordFile(path);
     if (!file || !LoadRecords(*file, 0, std::min(file->Total, ReplayCache::Capacity), s_.Cache)) {
         FileError();
