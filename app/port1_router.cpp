@@ -13,6 +13,18 @@ constexpr int BootReplyLength = 5;
 constexpr int LongBootReplyLength = 6;
 
 size_t Index(Port1Tool Tool) { return static_cast<size_t>(Tool); }
+
+// Each tool's count, timer trigger and ticks, in the order of Port1Tool.
+struct ToolFields {
+    int Port1State::*Count;
+    uint16_t Port1State::*Timer;
+    int Port1State::*Ticks;
+};
+constexpr ToolFields kFields[Port1ToolCount] = {
+    {&Port1State::Port1RxCount, &Port1State::RecorderTimer, &Port1State::RecorderReplyTicks},
+    {&Port1State::FwRxCount, &Port1State::FwTimer, &Port1State::FwReplyTicks},
+    {&Port1State::CopyRxCount, &Port1State::CopyTimer, &Port1State::CopyReplyTicks},
+};
 }  // namespace
 
 Port1Router::Port1Router(const CommSettings& Settings) : settings_(Settings) {}
@@ -36,32 +48,11 @@ bool Port1Router::Expect(Port1Tool Tool) {
     return true;
 }
 
-int& Port1Router::Count(Port1Tool Tool) {
-    switch (Tool) {
-    case Port1Tool::Firmware: return state_.FwRxCount;
-    case Port1Tool::DeviceCopy: return state_.CopyRxCount;
-    case Port1Tool::Recorder: break;
-    }
-    return state_.Port1RxCount;
-}
+int& Port1Router::Count(Port1Tool Tool) { return state_.*kFields[Index(Tool)].Count; }
 
-uint16_t Port1Router::Timer(Port1Tool Tool) const {
-    switch (Tool) {
-    case Port1Tool::Firmware: return state_.FwTimer;
-    case Port1Tool::DeviceCopy: return state_.CopyTimer;
-    case Port1Tool::Recorder: break;
-    }
-    return state_.RecorderTimer;
-}
+uint16_t Port1Router::Timer(Port1Tool Tool) const { return state_.*kFields[Index(Tool)].Timer; }
 
-int Port1Router::Ticks(Port1Tool Tool) const {
-    switch (Tool) {
-    case Port1Tool::Firmware: return state_.FwReplyTicks;
-    case Port1Tool::DeviceCopy: return state_.CopyReplyTicks;
-    case Port1Tool::Recorder: break;
-    }
-    return state_.RecorderReplyTicks;
-}
+int Port1Router::Ticks(Port1Tool Tool) const { return state_.*kFields[Index(Tool)].Ticks; }
 
 std::span<const uint8_t> Port1Router::Reply(Port1Tool Tool) {
     return std::span<const uint8_t>(state_.Port1RxBuf).first(static_cast<size_t>(Count(Tool)));

@@ -119,6 +119,11 @@ private:
     void FileError();
     // One record of the replay per tick.
     void ReplayStep();
+    // Record N of the cache into the rings: its values widen each trace's
+    // range, and the dropped marker marks its device dropped there.
+    void TakeCachedRecord(int N);
+    // Each trace's range starts empty.
+    void ForgetRanges();
     void ReplayEnded();
 
     std::unique_ptr<Ui::RecorderForm> ui_;

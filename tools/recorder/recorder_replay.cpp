@@ -224,21 +224,8 @@ void TPRecord::ReplayStep() {
         ReplayEnded();
         return;
     }
-    const auto i = static_cast<size_t>(n - s_.Cache.RecCacheStart);
-    const auto c = static_cast<size_t>(n % s_.TrendWidth);
-    s_.RecTimeRing[c] = s_.Cache.Times[i];
-    for (size_t d = 0; d < RecDevices; ++d) {
-        const int v = s_.Cache.Values[d][i];
-        s_.RecRing[d][c] = v;
-        if (v == RecDroppedWord) {
-            if (s_.RecDroppedAt[d] == -1) s_.RecDroppedAt[d] = n;
-        } else if (n > 0) {
-            s_.TrendMax[d] = std::max(s_.TrendMax[d], v);
-            s_.TrendMin[d] = std::min(s_.TrendMin[d], v);
-        } else {
-            s_.TrendMax[d] = s_.TrendMin[d] = v;
-        }
-    }
+    if (n == 0) ForgetRanges();
+    TakeCachedRecord(n);
     s_.RecInSweep = true;
     PlotNewestSample();
     ++s_.RecSampleCount;
@@ -249,6 +236,27 @@ void TPRecord::ReplayStep() {
         ui_->TrackBar->setValue(s_.RecSampleCount);
     }
     if (s_.RecSampleCount >= s_.RecTotal) ReplayEnded();
+}
+
+void TPRecord::ForgetRanges() {
+    s_.TrendMax.fill(-32767);
+    s_.TrendMin.fill(32767);
+}
+
+void TPRecord::TakeCachedRecord(int N) {
+    const auto i = static_cast<size_t>(N - s_.Cache.RecCacheStart);
+    const auto c = static_cast<size_t>(N % s_.TrendWidth);
+    s_.RecTimeRing[c] = s_.Cache.Times[i];
+    for (size_t d = 0; d < RecDevices; ++d) {
+        const int v = s_.Cache.Values[d][i];
+        s_.RecRing[d][c] = v;
+        if (v == RecDroppedWord) {
+            if (s_.RecDroppedAt[d] == -1) s_.RecDroppedAt[d] = N;
+        } else {
+            s_.TrendMax[d] = std::max(s_.TrendMax[d], v);
+            s_.TrendMin[d] = std::min(s_.TrendMin[d], v);
+        }
+    }
 }
 
 void TPRecord::ReplayEnded() {
@@ -307,23 +315,8 @@ void TPRecord::SeekReplay() {
             return;
         const int last = std::min(s_.RecSampleCount, s_.Cache.RecCacheEnd);
         s_.RecDroppedAt.fill(-1);
-        s_.TrendMax.fill(-32767);
-        s_.TrendMin.fill(32767);
-        for (int j = first; j < last; ++j) {
-            const auto i = static_cast<size_t>(j - s_.Cache.RecCacheStart);
-            const auto c = static_cast<size_t>(j % s_.TrendWidth);
-            s_.RecTimeRing[c] = s_.Cache.Times[i];
-            for (size_t d = 0; d < RecDevices; ++d) {
-                const int v = s_.Cache.Values[d][i];
-                s_.RecRing[d][c] = v;
-                if (v == RecDroppedWord) {
-                    if (s_.RecDroppedAt[d] == -1) s_.RecDroppedAt[d] = j;
-                } else {
-                    s_.TrendMax[d] = std::max(s_.TrendMax[d], v);
-                    s_.TrendMin[d] = std::min(s_.TrendMin[d], v);
-                }
-            }
-        }
+        ForgetRanges();
+        for (int j = first; j < last; ++j) TakeCachedRecord(j);
         chart_.RedrawGrid(first);
         for (int j = first; j < last; ++j) chart_.DrawSampleColumn(j);
         ChartChanged();
