@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 
 void SetUpApplication(QApplication& App) {
@@ -20,10 +21,16 @@ void SetUpApplication(QApplication& App) {
 AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
     : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
-      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
+      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
+      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    form.SetRunMonitorWindow([this] {
+        monitor_->show();
+        monitor_->raise();
+        monitor_->activateWindow();
+    });
 }
 
 AppContext::~AppContext() = default;

@@ -38,6 +38,8 @@ public:
 
     // The settings window, shown modally; "SET PC" works once it is set.
     void SetRunSettingsWindow(std::function<void()> Run);
+    // Shows the monitor window, modeless; "MONITOR" works once it is set.
+    void SetRunMonitorWindow(std::function<void()> Show);
 
     // The window's controls (menu, tool bar, picture, TESTPL) and those of
     // the tester panel, by their layout names.
@@ -54,6 +56,7 @@ public:
     void FormShow();
     void FormActivate();
     void PROTOCOL1Click();
+    void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
 
@@ -139,4 +142,5 @@ private:
     int designItemHeight_ = 0;
     // The framing that the SEND text stands in.
     std::optional<CommMode> sendTextMode_;
+    std::function<void()> showMonitor_;
 };

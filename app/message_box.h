@@ -5,3 +5,5 @@ class QWidget;
 
 // Shows the box modally and returns when it is closed.
 void ShowMessage(QWidget* Parent, const QString& Text);
+// The same under a caption of its own.
+void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption);
