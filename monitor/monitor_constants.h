@@ -124,3 +124,5 @@ inline constexpr char MsgTransferRefused[] =
 inline constexpr char MsgNoAnswerTransferStopped[] =
     " does not answer and was disconnected: the transfer was stopped.";
 inline constexpr char MsgUnknownModel[] = ": unknown controller model, the device was disconnected.";
+inline constexpr char MsgTransferDeviceChanged[] = "The selected device changed: the transfer was stopped.";
+inline constexpr char MsgDisconnectedTransferStopped[] = " was disconnected: the transfer was stopped.";

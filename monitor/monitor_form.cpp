@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include "app/link_state.h"
@@ -43,12 +44,21 @@ constexpr const char* FrontPanelLamps[] = {"ATLED", "O1LED", "O2LED", "ALM1LED",
 constexpr const char* FrontPanelHidden[] = {"ParaPL", "DrawIme", "O1Lb", "O2Lb", "Out1Qty", "Out2Qty"};
 }  // namespace
 
+template <class F>
+void TPMonitor::Guarded(F&& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}
+
 TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::PMonitor>()),
       state_(State),
       line_(ComPort1, Arbiter, Link.Settings),
-      gap_([this] { Guarded([this] { engine_.GapElapsed(); }); }),
+      gap_([this] { Guarded([this] { engine_.Requests.GapElapsed(); }); }),
       engine_(State, Link.Settings, line_, gap_, *this, Hooks) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
@@ -61,28 +71,55 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
+    ConnectSlots();
 }
 
 TPMonitor::~TPMonitor() = default;
 
-template <class F>
-void TPMonitor::Guarded(F&& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& e) {
-        ShowException(e);
+void TPMonitor::ConnectSlots() {
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        auto* button = SlotControl<QPushButton>("RunBt%1", slot);
+        auto* item = findChild<QAction*>(QStringLiteral("Device%1").arg(slot) + QLatin1Char('1'));
+        auto* address = SlotControl<QSpinBox>("ComAddr%1", slot);
+        auto* panel = SlotControl<QLabel>("Adr%1Lb", slot);
+        for (QObject* control : std::initializer_list<QObject*>{button, item, address, panel})
+            control->setProperty("Tag", slot);
+        connect(button, &QPushButton::clicked, this, [this, slot] { RunBt0Click(slot); });
+        connect(item, &QAction::triggered, this, [this, slot] { RunBt0Click(slot); });
+        connect(address, &QSpinBox::valueChanged, this, [this, slot] { ComAddr0Change(slot); });
+        panel->installEventFilter(this);
     }
 }
 
-void TPMonitor::ComPort1Trigger(TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
-    Guarded([&] { engine_.ComPort1Trigger(Msg, TriggerHandle, Data); });
+bool TPMonitor::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease && Watched->objectName().endsWith(QLatin1String("Lb")))
+        Adr0LbClick(Watched->property("Tag").toInt());
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
-void TPMonitor::FormShow() { engine_.FormShow(); }
+void TPMonitor::ComPort1Trigger(TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+    Guarded([&] { engine_.Requests.ComPort1Trigger(Msg, TriggerHandle, Data); });
+}
 
-void TPMonitor::FormClose() { engine_.CloseComPort(); }
+void TPMonitor::RunBt0Click(int Tag) {
+    Guarded([&] { engine_.Slots.RunBt0Click(Tag); });
+}
 
-void TPMonitor::Close2Click() { engine_.Close2Click(); }
+void TPMonitor::ComAddr0Change(int Tag) {
+    Guarded([&] { engine_.Slots.ComAddr0Change(Tag); });
+}
+
+void TPMonitor::Adr0LbClick(int Tag) {
+    Guarded([&] { engine_.Slots.Adr0LbClick(Tag); });
+}
+
+void TPMonitor::FormShow() { engine_.Requests.FormShow(); }
+
+void TPMonitor::FormClose() {
+    Guarded([&] { engine_.Slots.FormClose(); });
+}
+
+void TPMonitor::Close2Click() { engine_.Requests.Close2Click(); }
 
 void TPMonitor::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "monitor/com_port_line.h"
+#include "monitor/monitor_engine.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
 #include "monitor/monitor_view.h"
 #include "monitor/qt_gap_timer.h"
-#include "monitor/request_engine.h"
 #include "serial/com_port.h"
 
 struct LinkState;
@@ -36,12 +36,16 @@ public:
     QTimer* Timer1;
     // Where the decoders, panels, trend and tool windows plug in.
     MonitorHooks Hooks;
-    RequestEngine& Engine() { return engine_; }
+    MonitorEngine& Engine() { return engine_; }
 
     void FormShow();
     void FormClose();
     void Close2Click();
     void ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
+    // The device slots: Tag is the slot.
+    void RunBt0Click(int Tag);
+    void ComAddr0Change(int Tag);
+    void Adr0LbClick(int Tag);
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -66,8 +70,11 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // The address panels take a click.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void ConnectSlots();
     // The control of a slot's row, by its name and the slot's number.
     template <class T>
     T* SlotControl(const char* Name, int Slot) const;
@@ -79,5 +86,5 @@ private:
     MonitorState& state_;
     ComPortLine line_;
     QtGapTimer gap_;
-    RequestEngine engine_;
+    MonitorEngine engine_;
 };

@@ -48,7 +48,9 @@ struct MonitorState {
     // The words of the last poll answer, each high byte first on the line.
     std::array<uint32_t, RxWordsSize> RxWords{};
     int CommErrorCode = 0;
-    int TimeoutCount = 0;
+    // Consecutive reply time-outs of each slot: one that does not answer is
+    // dropped after its fourth, even while the others answer in between.
+    PerSlot<int> TimeoutCount{};
     int ReadErrorCount = 0;
     int WriteErrorCount = 0;
     PerSlot<uint32_t> ExecCount{};

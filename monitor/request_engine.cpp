@@ -4,6 +4,7 @@
 
 #include "app/message_strings.h"
 #include "monitor/comm_errors.h"
+#include "monitor/menu_transfer.h"
 #include "monitor/reply_check.h"
 #include "monitor/request_frame.h"
 #include "platform/exception_display.h"
@@ -31,7 +32,8 @@ void RequestEngine::ResetMonitorState() {
     s.RefreshPage = true;
     s.ParaPanelShown = s.ServiceMode = s.AdjustShown = false;
     s.Unlocked = s.UnlockPending = s.WritePending = false;
-    s.TimeoutCount = s.WriteErrorCount = s.ReadErrorCount = 0;
+    s.TimeoutCount = {};
+    s.WriteErrorCount = s.ReadErrorCount = 0;
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
     s.UploadIndex = 0;
     s.FileNameKnown = false;
@@ -47,6 +49,9 @@ void RequestEngine::ResetMonitorState() {
         view_.ShowExecCount(i, 0);
         view_.ShowErrorCount(i, 0);
         view_.ClearDeviceSlot(i);
+        // Every slot is shown disconnected and not selected.
+        view_.HighlightDevice(i, false);
+        view_.ShowDeviceConnection(i, false);
     }
     view_.ClearFrontPanel();
     CallHook(hooks_.ResetTrend);
@@ -93,7 +98,6 @@ void RequestEngine::DisarmReplyTimer() { line_.SetTimerTrigger(state_.ReplyTimer
 
 void RequestEngine::SendFrame(uint8_t Function, uint16_t Register, uint16_t Data) {
     MonitorState& s = state_;
-    s.TxBuf.fill(0);
     s.MonitorRxBuf.fill(0);
     const uint8_t station = s.BroadcastActive ? 0 : static_cast<uint8_t>(s.StationAddress & 0xFF);
     const RequestFrame frame = BuildRequestFrame(settings_.CommMode, station, Function, Register, Data);
@@ -143,8 +147,8 @@ void RequestEngine::ComPort1Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16
 
 void RequestEngine::TakeCharacters(uint16_t Count) {
     MonitorState& s = state_;
-    // Any character, even garbage, shows the line is alive.
-    s.TimeoutCount = 0;
+    // Any character, even garbage, shows the controller is alive.
+    if (IsSlot(s.AddressedSlot)) s.TimeoutCount[s.AddressedSlot] = 0;
     DisarmReplyTimer();
     bool complete = false;
     for (uint16_t i = 0; i < Count; ++i) {
@@ -289,6 +293,12 @@ void RequestEngine::ReadAnswer(std::span<const uint8_t> Reply) {
         RampReadAnswer(Reply[3], Reply[4]);
         Finish(0);
         return;
+    case RequestKind::MenuLevel:
+    case RequestKind::MenuHide:
+        if (!oneWord) break;
+        MenuRead(state_, hooks_, state_.SentKind, Reply[4]);
+        Finish(0);
+        return;
     case RequestKind::Poll: PollAnswer(Reply); return;
     default: break;
     }
@@ -358,7 +368,7 @@ void RequestEngine::WriteEcho(std::span<const uint8_t> Reply) {
             s.RefreshPage = true;
         s.WritePending = false;
         break;
-    default: break;
+    default: MenuEchoed(s, hooks_, kind); break;
     }
     Finish(0);
 }
@@ -380,6 +390,8 @@ void RequestEngine::OtherFunction(uint8_t Function) {
 
 void RequestEngine::Finish(int Code) {
     state_.CommErrorCode = Code;
+    // A failed menu step goes again, whatever came in its place.
+    if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
     HandleCommError();
     wrongStation_ = false;
     scheduler_->SendNextRequest();
@@ -407,7 +419,8 @@ void RequestEngine::HandleCommError() {
     const int slot = s.AddressedSlot;
     const int code = s.CommErrorCode;
     if (code == 0) {
-        s.TimeoutCount = s.ReadErrorCount = s.WriteErrorCount = 0;
+        if (IsSlot(slot)) s.TimeoutCount[slot] = 0;
+        s.ReadErrorCount = s.WriteErrorCount = 0;
         if (SlotRuns(s, slot)) view_.SetRunLed(slot, ColourGreen);
         return;
     }
@@ -429,11 +442,11 @@ void RequestEngine::HandleCommError() {
     }
     case CommErrTimeout:
         view_.ShowErrMessage(CommErrorText(code));
-        if (++s.TimeoutCount < ErrorLimit) return;
-        s.TimeoutCount = 0;
+        if (!IsSlot(slot) || ++s.TimeoutCount[slot] < ErrorLimit) return;
+        s.TimeoutCount[slot] = 0;
         if (slot == s.SelectedSlot)
             EndTransfers(MsgDevice + std::to_string(slot + 1) + MsgNoAnswerTransferStopped);
-        if (IsSlot(slot)) scheduler_->DropSlot(slot);
+        scheduler_->DropSlot(slot);
         scheduler_->AdvancePollStage();
         return;
     default:

@@ -16,7 +16,9 @@ namespace {
 // keeps the state as the exchange left it in seen, before the next request.
 struct EngineLink : LinkParts {
     EngineLink(CommMode Mode, std::vector<ScriptStep> Script, uint16_t FirstStage = 2)
-        : LinkParts(Mode), scheduler(state, engine, std::move(Script), FirstStage) {
+        : LinkParts(Mode), engine(state, settings, line, gap, view, hooks),
+          scheduler(state, engine, std::move(Script), FirstStage) {
+        Deliver(engine);
         scheduler.beforeSend = [this] {
             if (!keepNext) return;
             keepNext = false;
@@ -57,6 +59,7 @@ struct EngineLink : LinkParts {
         return timeouts;
     }
 
+    RequestEngine engine;
     ScriptScheduler scheduler;
     MonitorState seen;
     std::string seenText;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,24 +39,28 @@ inline LineFormat FormatFor(CommMode Mode) {
     return format;
 }
 
-// The pieces the engine works with, but its scheduler: each test brings its own.
+// What the engine works with; each test brings the engine's parts it wants
+// and says what the gap timer runs.
 struct LinkParts {
-    explicit LinkParts(CommMode Mode)
-        : line(port, arbiter, settings), gap([this] { engine.GapElapsed(); }),
-          engine(state, settings, line, gap, view, hooks) {
+    explicit LinkParts(CommMode Mode) : line(port, arbiter, settings), gap([this] { GapElapsed(); }) {
         setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
         settings.ProtocolCode = Mode == CommMode::Rtu ? Com1Rtu : Com1Ascii;
         DecodeProtocolCode(settings);
         SetExceptionDisplay(&Keep);
         Shown().clear();
         port.AutoOpen = false;
-        port.SetOnTrigger([this](TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+    }
+
+    // The port's events go to the engine.
+    void Deliver(RequestEngine& Engine) {
+        port.SetOnTrigger([&Engine](TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
             try {
-                engine.ComPort1Trigger(Msg, TriggerHandle, Data);
+                Engine.ComPort1Trigger(Msg, TriggerHandle, Data);
             } catch (const std::exception& e) {
                 Shown().push_back(e.what());
             }
         });
+        GapElapsed = [&Engine] { Engine.GapElapsed(); };
     }
     ~LinkParts() {
         port.SetOpen(false);
@@ -79,7 +84,7 @@ struct LinkParts {
         bus.Start();
     }
 
-    // Moves the clock past the reply time-out.
+    // Moves the clock past the reply time-out in force.
     void RunOutReplyTimer() { clock.AdvanceTicks(state.MonitorReplyTicks + 1); }
 
     SimBus bus;
@@ -90,10 +95,10 @@ struct LinkParts {
     TComPort port;
     ComPortLine line;
     QtGapTimer gap;
+    std::function<void()> GapElapsed;
     RecordingView view;
     MonitorHooks hooks;
     MonitorState state;
-    RequestEngine engine;
 
 private:
     static void Keep(const std::exception& e) { Shown().push_back(e.what()); }

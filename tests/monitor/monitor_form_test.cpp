@@ -5,11 +5,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "sim/controller_models.h"
+#include "sim/sim_bus.h"
 #include "tests/app/modal_watch.h"
 #include "tests/support/event_loop.h"
 
@@ -30,11 +38,16 @@ protected:
         return control;
     }
 
+    QColor Background(const char* Name) { return Control<QWidget>(Name)->palette().color(QPalette::Window); }
+
     LinkState link;
     LinkArbiter arbiter;
     MonitorState state;
     TPMonitor form{state, link, arbiter};
 };
+
+// Sky blue, green and yellow as the window shows them.
+const QColor SkyBlue(0xA6, 0xCA, 0xF0), Green(0, 255, 0), Yellow(255, 255, 0), Grey(0x80, 0x80, 0x80);
 }  // namespace
 
 TEST_F(MonitorWindow, HasThePortTimerMenusAndDebugPanel) {
@@ -130,4 +143,76 @@ TEST_F(MonitorWindow, CloseClosesTheWindowWhenNoRequestIsOut) {
     state.CloseDeferred = false;
     Control<QAction>("Close2")->trigger();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MonitorWindow, HasFourDeviceSlotsAndTheDeviceMenu) {
+    EXPECT_EQ(Control<QMenu>("Device2")->title(), "DEVICE");
+    EXPECT_EQ(Names(Control<QMenu>("Device2")->actions()), QStringList({"Device01", "Device11", "Device21", "Device31"}));
+    for (int slot = 0; slot < 4; ++slot) {
+        const QByteArray n = QByteArray::number(slot);
+        const auto* item = Control<QAction>("Device" + n + "1");
+        EXPECT_EQ(item->text(), "DEVICE " + QString::number(slot + 1));
+        EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+F%1").arg(slot + 1)));
+        EXPECT_EQ(Control<QPushButton>("RunBt" + n)->text(), "Connect");
+        const auto* address = Control<QSpinBox>("ComAddr" + n);
+        EXPECT_EQ(address->minimum(), 1);
+        EXPECT_EQ(address->maximum(), 247);
+        EXPECT_EQ(Control<QLabel>("Adr" + n + "Lb")->text(), "DEVICE " + QString::number(slot + 1));
+        Control<QWidget>("RunLED" + n);
+        Control<QWidget>("SelPanel" + n);
+    }
+}
+
+// Connected by its button against simulated controllers at stations 1 and 2.
+TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPanel) {
+    SimBus bus;
+    LineFormat format;
+    bus.AddStation(MakeController(1, format, ControllerModel::B));
+    bus.AddStation(MakeController(2, format, ControllerModel::G));
+    bus.Start();
+    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
+    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
+    DecodeProtocolCode(link.Settings);
+    ModalWatch watch;
+    form.show();
+
+    Control<QPushButton>("RunBt0")->click();
+    EXPECT_EQ(arbiter.PortOwner(), OwnerMonitor);
+    EXPECT_EQ(Control<QPushButton>("RunBt0")->text(), "Cancel");
+    EXPECT_EQ(Control<QAction>("Device01")->text(), "DEVICE 1 (ACTIVE)");
+    EXPECT_EQ(Background("Adr0Lb"), SkyBlue);
+    EXPECT_EQ(Background("SelPanel0"), Yellow);
+    EXPECT_TRUE(Control<QMenu>("FILE1")->isEnabled());
+    EXPECT_TRUE(form.Timer1->isActive());
+    Control<QAction>("Device11")->trigger();
+    EXPECT_EQ(state.RunningCount, 2);
+    ASSERT_TRUE(PumpUntil([&] { return state.ModelLetter[1] == 'G' && state.PollStage > 2; }));
+    EXPECT_EQ(Control<QLabel>("ExecCnt1")->text(), QString::number(state.ExecCount[1]));
+    EXPECT_EQ(Background("RunLED1"), Green);
+
+    QTest::mouseClick(Control<QLabel>("Adr1Lb"), Qt::LeftButton);
+    EXPECT_EQ(state.SelectedSlot, 1);
+    EXPECT_EQ(Background("SelPanel1"), Yellow);
+    EXPECT_NE(Background("SelPanel0"), Yellow);
+
+    // The address of a running slot changes: it is identified again there.
+    Control<QSpinBox>("ComAddr0")->setValue(3);
+    EXPECT_EQ(state.SlotAddress[0], 3);
+    EXPECT_TRUE(state.SlotNeedsIdent[0]);
+
+    Control<QPushButton>("RunBt0")->click();
+    EXPECT_EQ(Control<QPushButton>("RunBt0")->text(), "Connect");
+    EXPECT_EQ(Control<QAction>("Device01")->text(), "DEVICE 1");
+    EXPECT_EQ(Background("RunLED0"), Grey);
+    form.close();
+    EXPECT_TRUE(PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && form.ComPort1.PortState() == psClosed; }));
+    EXPECT_FALSE(form.Timer1->isActive());
+    // Shown again, every slot starts disconnected.
+    form.show();
+    EXPECT_EQ(Control<QPushButton>("RunBt1")->text(), "Connect");
+    EXPECT_EQ(Background("RunLED1"), Grey);
+    EXPECT_NE(Background("SelPanel1"), Yellow);
+    EXPECT_EQ(state.RunningCount, 0);
+    EXPECT_TRUE(watch.Windows.empty());
+    unsetenv("TCCOMM_PORTS");
 }

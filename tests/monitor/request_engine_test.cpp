@@ -82,13 +82,13 @@ TEST(RequestEngine, AnyCharacterResetsTheTimeoutCount) {
     rig.Start(CommMode::Ascii);
     rig.TimeOut();
     rig.TimeOut();
-    EXPECT_EQ(rig.state.TimeoutCount, 2);
+    EXPECT_EQ(rig.state.TimeoutCount[0], 2);
     rig.Deliver(Garbage());
-    EXPECT_EQ(rig.state.TimeoutCount, 0);
+    EXPECT_EQ(rig.state.TimeoutCount[0], 0);
     // Cut before its LF: dropped at the time-out.
     rig.TimeOut();
     EXPECT_EQ(rig.state.CommErrorCode, 83);
-    EXPECT_EQ(rig.state.TimeoutCount, 1);
+    EXPECT_EQ(rig.state.TimeoutCount[0], 1);
 }
 
 TEST(RequestEngine, FourTimeoutsInARowDropTheSlotAndEndItsTransfer) {
@@ -105,7 +105,7 @@ TEST(RequestEngine, FourTimeoutsInARowDropTheSlotAndEndItsTransfer) {
     rig.TimeOut();
     EXPECT_EQ(rig.scheduler.dropped, std::vector<int>{0});
     EXPECT_EQ(rig.scheduler.advances, 1);
-    EXPECT_EQ(rig.state.TimeoutCount, 0);
+    EXPECT_EQ(rig.state.TimeoutCount[0], 0);
     EXPECT_EQ(rig.state.ErrorCount[0], 4u);
     // The write to a device that went away ends, and the user is told.
     EXPECT_FALSE(rig.state.DownloadActive);
