@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 #include "tools/recorder/recorder_form.h"
 
@@ -22,11 +23,17 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     : Recorder(std::make_unique<RecorderState>()),
       settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
-      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
+      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
+      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
     form.SetRunRecorder([this] { RunRecorder(); });
+    form.SetRunMonitorWindow([this] {
+        monitor_->show();
+        monitor_->raise();
+        monitor_->activateWindow();
+    });
 }
 
 AppContext::~AppContext() = default;

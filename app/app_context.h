@@ -6,11 +6,13 @@
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "monitor/monitor_state.h"
 
 class PortCatalog;
 struct RecorderState;
 class QApplication;
 class TMainForm;
+class TPMonitor;
 
 // The program's title and help-file text.
 void SetUpApplication(QApplication& App);
@@ -28,7 +30,10 @@ public:
     // The recorder's state, which outlives its window.
     std::unique_ptr<RecorderState> Recorder;
 
+    MonitorState Monitor;
+
     TMainForm& MainForm() { return *mainForm_; }
+    TPMonitor& PMonitor() { return *monitor_; }
     // Runs the recorder window modally.
     void RunRecorder();
 
@@ -40,4 +45,6 @@ private:
     std::filesystem::path settingsDir_;
     std::string portListError_;
     std::unique_ptr<TMainForm> mainForm_;
+    // Created at start-up after the main window, shown from its "MONITOR" entry.
+    std::unique_ptr<TPMonitor> monitor_;
 };

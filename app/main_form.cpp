@@ -85,6 +85,7 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     setWindowState(Qt::WindowMaximized);
 
     for (QAction* a : {ui_->SETPC1, ui_->ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
+    for (QAction* a : {ui_->MONITOR1, ui_->ToolButton2}) connect(a, &QAction::triggered, this, &TMainForm::MONITOR1Click);
     for (QAction* a : {ui_->EXIT1, ui_->ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
     for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
     for (QAction* a : {ui_->RECODER1, ui_->ToolButton3})
@@ -135,6 +136,13 @@ QFileDialog& TMainForm::SharedDialog(QFileDialog*& Dialog, const char* Name, QFi
         Dialog->setDefaultSuffix(QString::fromLatin1(Suffix));
     }
     return *Dialog;
+}
+
+void TMainForm::SetRunMonitorWindow(std::function<void()> Show) {
+    showMonitor_ = std::move(Show);
+    const bool present = static_cast<bool>(showMonitor_);
+    ui_->MONITOR1->setEnabled(present);
+    ui_->ToolButton2->setEnabled(present);
 }
 
 void TMainForm::SetPictures() {
@@ -194,6 +202,11 @@ void TMainForm::PROTOCOL1Click() {
     if (!Admitted(MainEntry::SetPc)) return;
     settings_.RunPcSettings();
     SettingsInForce();
+}
+
+void TMainForm::MONITOR1Click() {
+    if (!showMonitor_ || !Admitted(MainEntry::Monitor)) return;
+    showMonitor_();
 }
 
 void TMainForm::EXIT1Click() { close(); }

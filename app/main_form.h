@@ -41,6 +41,8 @@ public:
     void SetRunSettingsWindow(std::function<void()> Run);
     // The recorder window, shown modally; "RECODER" works once it is set.
     void SetRunRecorder(std::function<void()> Run);
+    // Shows the monitor window, modeless; "MONITOR" works once it is set.
+    void SetRunMonitorWindow(std::function<void()> Show);
 
     // The window's controls (menu, tool bar, picture, TESTPL) and those of
     // the tester panel, by their layout names.
@@ -57,6 +59,7 @@ public:
     void FormShow();
     void FormActivate();
     void PROTOCOL1Click();
+    void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
     void ToolButton3Click();
@@ -150,4 +153,5 @@ private:
     int designItemHeight_ = 0;
     // The framing that the SEND text stands in.
     std::optional<CommMode> sendTextMode_;
+    std::function<void()> showMonitor_;
 };

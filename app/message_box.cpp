@@ -6,7 +6,11 @@
 #include <QTimer>
 
 void ShowMessage(QWidget* Parent, const QString& Text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok, Parent);
+    ShowMessage(Parent, Text, QCoreApplication::applicationName());
+}
+
+void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption) {
+    QMessageBox box(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok, Parent);
     box.exec();
 }
 

@@ -149,7 +149,9 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     const bool echo = request.Body.Function == modbus_function::WriteRegister && out.Body == request.Body;
     if (faults.AlteredEcho && echo && !out.Body.Data.empty()) out.Body.Data.back() ^= 0x01;
     if (faults.WrongStation) out.Station = OtherStation(out.Station);
-    return Reply{faults.Noise + EncodeFrame(mode, out, faults.BadChecksum), faults};
+    std::string bytes = faults.Noise + EncodeFrame(mode, out, faults.BadChecksum);
+    if (faults.CutAfter != 0 && faults.CutAfter < bytes.size()) bytes.resize(faults.CutAfter);
+    return Reply{std::move(bytes), faults};
 }
 
 void SimBus::Send(const Reply& reply) {

@@ -135,7 +135,7 @@ public:
 private:
     static bool TakesValue(const std::string& opt) {
         for (const char* known : {"--station", "--mode", "--baud", "--data-bits", "--parity", "--stop-bits", "--reg",
-                                  "--delay", "--chunks", "--chunk-pause", "--noise", "--exception"})
+                                  "--delay", "--chunks", "--chunk-pause", "--noise", "--exception", "--model"})
             if (opt == known) return true;
         return false;
     }
@@ -186,6 +186,9 @@ private:
                 s.Format.Parity = ParityMode::Even;
             else
                 Bad(opt, value);
+        } else if (opt == "--model") {
+            s.Model = ControllerModelNamed(value);
+            if (!s.Model) Bad(opt, value);
         } else if (opt == "--stop-bits") {
             if (value == "1" || value == "2")
                 s.Format.StopBits = value[0] - '0';
@@ -266,6 +269,11 @@ std::string TcsimUsage() {
            "  --stop-bits 1|2       default 1\n"
            "  --reg REG=VALUE       sets a served register, both numbers hex (\"0x\"\n"
            "                        optional), as the tester shows them; may be repeated\n"
+           "  --model A|B|C|G|A-old|A-refuse\n"
+           "                        answers as a controller of that model, which the\n"
+           "                        monitor identifies and polls (A-old and A-refuse:\n"
+           "                        the older model A, which knows no identify function);\n"
+           "                        a model serves registers of its own besides the ones below\n"
            "  --moving-pv           the process value (register 4700) moves with time, a\n"
            "                        slow wave around a level of the station's own\n"
            "\n"
@@ -297,8 +305,13 @@ std::string TcsimUsage() {
 }
 
 Station MakeStation(const StationOptions& options) {
-    Station station(options.Address, options.Format);
-    for (const auto& [first, count] : kDefaultBlocks) station.Registers().Define(first, count);
+    Station station = options.Model ? MakeController(options.Address, options.Format, *options.Model)
+                                    : Station(options.Address, options.Format);
+    // The blocks every station has, where the model has not set them already.
+    for (const auto& [first, count] : kDefaultBlocks)
+        for (uint32_t i = 0; i < count; ++i)
+            if (!station.Registers().Has(static_cast<uint16_t>(first + i)))
+                station.Registers().Set(static_cast<uint16_t>(first + i), 0);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
     station.Faults() = options.Faults;
     if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));

@@ -2,10 +2,12 @@
 // The command line of tcsim, kept apart from the program so it can be
 // checked without starting one.
 #include "sim/fault_set.h"
+#include "sim/controller_models.h"
 #include "sim/line_format.h"
 #include "sim/station.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@ struct StationOptions {
     FaultSet Faults;
     // The process value moves with time.
     bool MovingPv = false;
+    std::optional<ControllerModel> Model;  // a controller the monitor can poll
     bool operator==(const StationOptions&) const = default;
 };
 

@@ -21,6 +21,7 @@
 #include "app/app_context.h"
 #include "app/link_arbiter.h"
 #include "app/settings_file.h"
+#include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 #include "sim/pty_line.h"
 #include "tests/app/modal_watch.h"
@@ -100,7 +101,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
     } entries[] = {
         {"SETPC1", "SET PC", nullptr, true, false},
         {"KRVSET1", "SET DOR", nullptr, false, false},
-        {"MONITOR1", "MONITOR", nullptr, true, false},
+        {"MONITOR1", "MONITOR", nullptr, true, true},
         {"RECODER1", "RECODER", nullptr, true, true},
         {"TESTER1", "TESTER", nullptr, true, true},
         {"FWUPDATE1", "F/W UPDATE", nullptr, false, false},
@@ -109,7 +110,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
         {"ToolButton1", nullptr, "Set communication protocol of PC", true, false},
         {"ToolButton11", nullptr, "DOR communication protocol setting", false, false},
         {"ToolButton12", nullptr, "DOR Copy Function", false, false},
-        {"ToolButton2", nullptr, "Monitor program", true, false},
+        {"ToolButton2", nullptr, "Monitor program", true, true},
         {"ToolButton3", nullptr, "Recorder program", true, true},
         {"ToolButton4", nullptr, "Single command", true, true},
         {"ToolButton10", nullptr, "ZUR/V firmware update program", false, false},
@@ -263,6 +264,39 @@ TEST(AboutBox, SystemMenuOnlyAndEnterPressesOk) {
     QTest::keyClick(&about, Qt::Key_Return);
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(MainWindow, MonitorShowsTheMonitorWindowUnlessAnotherToolHoldsTheLine) {
+    HookSettingsWindow();
+    app.Start();
+    EXPECT_FALSE(app.PMonitor().isVisible());
+    PtyLine line;
+    setenv("TCCOMM_PORTS", ("1=" + line.SlavePath()).c_str(), 1);
+    TComPort otherPort;
+    otherPort.SetComNumber(1);
+    struct Case {
+        int holder;
+        bool shown;
+    } cases[] = {{OwnerTester, false}, {OwnerMonitor, true}, {OwnerFree, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        if (c.holder != OwnerFree) {
+            ASSERT_TRUE(app.Arbiter.OpenFor(c.holder, otherPort));
+        }
+        for (QAction* entry : {Form().Controls().MONITOR1, Form().Controls().ToolButton2}) {
+            ModalWatch watch;
+            entry->trigger();
+            EXPECT_EQ(app.PMonitor().isVisible(), c.shown);
+            // Modeless: nothing waits for it.
+            ASSERT_EQ(watch.Windows.size(), c.shown ? 0u : 1u);
+            if (!c.shown) {
+                EXPECT_EQ(watch.Windows[0].Text, "COM Port In Use !!!");
+            }
+            app.PMonitor().close();
+        }
+        app.Arbiter.CloseFor(c.holder, otherPort);
+    }
+    unsetenv("TCCOMM_PORTS");
 }
 
 TEST_F(MainWindow, ExitClosesTheMainWindow) {

@@ -37,6 +37,7 @@ TEST_F(SimFaultsTest, AltersTheAnswer) {
         {"bad LRC", 1, With([](FaultSet& f) { f.BadChecksum = true; }), kAsciiRead,
          ":0103040064012C98\r\n"},
         {"bad CRC", 2, With([](FaultSet& f) { f.BadChecksum = true; }), rtuRead, rtuSpoilt},
+        {"cut short", 1, With([](FaultSet& f) { f.CutAfter = 11; }), kAsciiRead, kAsciiReadAnswer.substr(0, 11)},
         {"wrong station", 1, With([](FaultSet& f) { f.WrongStation = true; }), kAsciiRead,
          Wire(FrameMode::Ascii, {0x02, 0x03, 0x04, 0x00, 0x64, 0x01, 0x2C})},
         {"wrong station in RTU", 2, With([](FaultSet& f) { f.WrongStation = true; }), rtuRead,

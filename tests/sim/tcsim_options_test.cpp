@@ -22,6 +22,8 @@ TEST(TcsimOptions, TakesGoodArguments) {
     five.Format.Parity = ParityMode::None;
     StationOptions six = At(6);
     six.Registers = {{0x1000, 0x64}, {0x4701, 0xFFFF}};
+    StationOptions modelG = At(2);
+    modelG.Model = ControllerModel::G;
     StationOptions odd8 = At(1);
     odd8.Format.DataBits = 8;
     odd8.Format.Parity = ParityMode::Odd;
@@ -53,6 +55,7 @@ TEST(TcsimOptions, TakesGoodArguments) {
           "--chunk-pause", "30", "--noise", "007f", "--station", "2", "--exception", "2"},
          {faulty, refusing}},
         {{"--station", "4", "--moving-pv"}, {moving}},
+        {{"--station", "2", "--model", "G"}, {modelG}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -103,6 +106,7 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--silent", "1"},
         {"--mode", "rtu", "--data-bits", "7"},
         {"--help", "--bogus"},
+        {"--model", "D"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -125,6 +129,17 @@ TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     EXPECT_FALSE(regs.Has(0x0FFF));
     EXPECT_FALSE(regs.Has(0x1010));
     EXPECT_FALSE(regs.Has(0x4780));
+}
+
+TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {
+    StationOptions options = At(1);
+    options.Model = ControllerModel::B;
+    options.Registers = {{0x4701, 0x0123}};
+    const Station station = MakeStation(options);
+    const RegisterFile& regs = station.Registers();
+    EXPECT_EQ(253, regs.Get(0x4700));
+    EXPECT_EQ(0x0123, regs.Get(0x4701));
+    EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
 }
 }  // namespace
 

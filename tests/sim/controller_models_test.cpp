@@ -1,0 +1,54 @@
+// The simulated controller models: identification, registers, writes.
+#include "sim/controller_models.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const Pdu kIdentify{0x67, {0x00, 0x12, 0x00, 0x03}};
+
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+    std::vector<uint8_t> data{static_cast<uint8_t>(2 * words.size())};
+    for (uint16_t w : words) AppendWord(data, w);
+    return data;
+}
+}  // namespace
+
+TEST(ControllerModels, AnswerTheIdentifyFunctionByModel) {
+    struct Case {
+        ControllerModel model;
+        Pdu answer;
+    } cases[] = {
+        {ControllerModel::A, {0x67, Words({2, 0, 0x0320})}},
+        {ControllerModel::B, {0x67, Words({2, 1, 0x0160})}},
+        {ControllerModel::C, {0x67, Words({2, 2, 0x0110})}},
+        {ControllerModel::G, {0x67, Words({2, 6, 0x0160})}},
+        // The older model A knows no identify function.
+        {ControllerModel::OlderA, {0x77, {0x01}}},
+        {ControllerModel::OlderAException, {0xE7, {0x01}}},
+    };
+    for (const Case& c : cases) {
+        Station station = MakeController(1, LineFormat{}, c.model);
+        EXPECT_EQ(station.Answer(kIdentify), c.answer) << static_cast<int>(c.model);
+    }
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    EXPECT_EQ(b.Answer({0x67, {0x00, 0x13, 0x00, 0x01}}), (Pdu{0x67, Words({1})}));
+    EXPECT_EQ(b.Answer({0x67, {0x00, 0x13, 0x00, 0x03}}), ExceptionPdu(0x67, modbus_error::IllegalAddress));
+}
+
+TEST(ControllerModels, HoldTheLiveValuesAndEchoWrites) {
+    Station g = MakeController(3, LineFormat{}, ControllerModel::G);
+    EXPECT_EQ(g.Answer({0x03, {0x47, 0x00, 0x00, 0x02}}), (Pdu{0x03, Words({253, 300})}));
+    EXPECT_EQ(g.Answer({0x03, {0x11, 0xB0, 0x00, 0x07}}).value().Function, 0x03);
+    const Pdu write{0x06, {0x47, 0x01, 0x01, 0x40}};
+    EXPECT_EQ(g.Answer(write), write);
+    EXPECT_EQ(g.Registers().Get(0x4701), 0x0140);
+    // Registers a model does not have are refused.
+    Station a = MakeController(3, LineFormat{}, ControllerModel::A);
+    EXPECT_EQ(a.Answer({0x03, {0x11, 0xB0, 0x00, 0x07}}), ExceptionPdu(0x03, modbus_error::IllegalAddress));
+}
+
+TEST(ControllerModels, Names) {
+    EXPECT_EQ(ControllerModelNamed("G"), ControllerModel::G);
+    EXPECT_EQ(ControllerModelNamed("A-old"), ControllerModel::OlderA);
+    EXPECT_EQ(ControllerModelNamed("g"), std::nullopt);
+}
