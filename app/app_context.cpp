@@ -7,9 +7,9 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "app/tool_links.h"
 #include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
-#include "tools/recorder/recorder_form.h"
 
 void SetUpApplication(QApplication& App) {
     // The application's title, which message boxes carry. Not its display
@@ -20,15 +20,20 @@ void SetUpApplication(QApplication& App) {
 }
 
 AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
-    : Recorder(std::make_unique<RecorderState>()),
-      settingsDir_(std::move(SettingsDir)),
+    : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
       mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
       monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
-    form.SetRunRecorder([this] { RunRecorder(); });
+    const ToolLinks links{State,
+                          Arbiter,
+                          form.ComPort1,
+                          form.Port1(),
+                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
+    tools_ = MakeToolWindows(links, &form, {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();
@@ -37,18 +42,6 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
 }
 
 AppContext::~AppContext() = default;
-
-void AppContext::RunRecorder() {
-    TMainForm& form = *mainForm_;
-    const ToolLinks links{State,
-                          Arbiter,
-                          form.ComPort1,
-                          form.Port1(),
-                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
-                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
-    TPRecord recorder(links, *Recorder, &form);
-    recorder.exec();
-}
 
 void AppContext::Start() {
     // Before the main window, so that its settings window comes after it.

@@ -9,7 +9,7 @@
 #include "monitor/monitor_state.h"
 
 class PortCatalog;
-struct RecorderState;
+class ToolWindows;
 class QApplication;
 class TMainForm;
 class TPMonitor;
@@ -27,15 +27,11 @@ public:
 
     LinkState State;
     LinkArbiter Arbiter;
-    // The recorder's state, which outlives its window.
-    std::unique_ptr<RecorderState> Recorder;
 
     MonitorState Monitor;
 
     TMainForm& MainForm() { return *mainForm_; }
     TPMonitor& PMonitor() { return *monitor_; }
-    // Runs the recorder window modally.
-    void RunRecorder();
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.
@@ -47,4 +43,5 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     // Created at start-up after the main window, shown from its "MONITOR" entry.
     std::unique_ptr<TPMonitor> monitor_;
+    std::unique_ptr<ToolWindows> tools_;
 };

@@ -98,8 +98,10 @@ protected:
     }
 
     // The exchanges that were started have ended: a sweep completed or a
-    // device failed.
-    bool Settled() { return PumpUntil([&] { return !main->Port1().Awaiting(Port1Tool::Recorder); }); }
+    // device failed (no reply awaited, no RTU gap before the next request).
+    bool Settled() {
+        return PumpUntil([&] { return !main->Port1().Awaiting(Port1Tool::Recorder) && !form->RtuGap.isActive(); });
+    }
     bool Start() {
         form->StartBtClick();
         return Settled();

@@ -5,9 +5,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
@@ -153,6 +151,7 @@ void TPRecord::RecordWriteFailed() {
 void TPRecord::StopRecording() {
     Ui::RecorderForm& u = *ui_;
     Timer1.stop();
+    RtuGap.stop();
     // Whatever ended it, the next START starts afresh.
     s_.RecRecording = false;
     ShowIdle();
@@ -207,7 +206,6 @@ void TPRecord::Timer1Timer() {
 
 void TPRecord::ProcessResponse() {
     if (!s_.RecRecording) return;
-    const auto began = std::chrono::steady_clock::now();
     const int index = s_.RecDeviceIndex;
     const RecorderReply reply =
         CheckRecorderReply(links_.State.Settings.CommMode, s_.RecAddress[static_cast<size_t>(index)],
@@ -224,9 +222,10 @@ void TPRecord::ProcessResponse() {
         CompleteSweep();
         return;
     }
-    // An RTU device needs the line quiet a moment before the next request.
-    if (Rtu()) std::this_thread::sleep_until(began + std::chrono::milliseconds(RecRtuGapMs));
-    SendReadRequest();
+    if (Rtu())
+        RtuGap.start(RecRtuGapMs + 1);
+    else
+        SendReadRequest();
 }
 
 void TPRecord::HandleCommError() {

@@ -14,7 +14,7 @@
 #include "tools/recorder/record_reader.h"
 #include "tools/recorder/recorder_chart.h"
 #include "tools/recorder/recorder_state.h"
-#include "tools/tool_links.h"
+#include "app/tool_links.h"
 
 class DesignLayout;
 class QColor;
@@ -32,6 +32,9 @@ public:
     Ui::RecorderForm& Controls() { return *ui_; }
     RecorderChart& Chart() { return chart_; }
     QTimer Timer1;
+    // In RTU the line rests a moment between two devices' requests; the
+    // user-interface thread never sleeps for it.
+    QTimer RtuGap;
 
     void FormShow();
     // Starts a recording when none runs, else ends it.
