@@ -63,6 +63,23 @@ void SimBus::SetLineFaults(const FaultSet& faults) {
     lineFaults_ = faults;
 }
 
+void SimBus::AddBootLoader(BootStart start) {
+    std::lock_guard lock(mutex_);
+    boot_.emplace();
+    bootRunning_ = start == BootStart::Now;
+}
+
+bool SimBus::InBootLoader() const {
+    std::lock_guard lock(mutex_);
+    return bootRunning_;
+}
+
+void SimBus::EditBootLoader(const std::function<void(BootLoader&)>& f) {
+    std::lock_guard lock(mutex_);
+    if (!boot_) throw std::logic_error("the line has no boot loader");
+    f(*boot_);
+}
+
 void SimBus::Start() {
     if (thread_.joinable()) return;
     {
@@ -89,6 +106,7 @@ bool SimBus::WaitStop(steady_clock::duration d) {
 
 void SimBus::Run() {
     RequestFramer framer;
+    BootFramer bootFramer;
     steady_clock::time_point quietAt;
     // The line as the program had it set when the last byte came.
     uint32_t speed = 0;
@@ -110,6 +128,10 @@ void SimBus::Run() {
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
         quietAt = steady_clock::now() + SilenceGap(speed);
+        if (InBootLoader()) {
+            if (auto frame = bootFramer.Push(got[0])) ServeBoot(*frame, speed, stopBits);
+            continue;
+        }
         if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
     }
 }
@@ -124,6 +146,15 @@ void SimBus::Serve(const RawFrame& raw, uint32_t speed, int stopBits) {
     }
     record.Answered = reply.has_value();
     log_.Add(std::move(record));
+    if (reply) Send(*reply);
+}
+
+void SimBus::ServeBoot(const std::string& frame, uint32_t speed, int stopBits) {
+    std::optional<Reply> reply;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto bytes = boot_->Answer(frame, speed, stopBits)) reply = Reply{std::move(*bytes), boot_->Faults().Line};
+    }
     if (reply) Send(*reply);
 }
 
@@ -151,6 +182,12 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     if (faults.WrongStation) out.Station = OtherStation(out.Station);
     std::string bytes = faults.Noise + EncodeFrame(mode, out, faults.BadChecksum);
     if (faults.CutAfter != 0 && faults.CutAfter < bytes.size()) bytes.resize(faults.CutAfter);
+    // Told to, the controller starts its boot loader once it has answered.
+    if (boot_ && !bootRunning_ && AsksForBootLoader(it->second.Registers())) {
+        bootRunning_ = true;
+        it->second.Registers().Set(BootUnlockRegister, 0);
+        it->second.Registers().Set(BootEnableRegister, 0);
+    }
     return Reply{std::move(bytes), faults};
 }
 

@@ -3,6 +3,7 @@
 // SlavePath() as its port; the bus's own thread answers on the other side as
 // each station whose line format matches what the program has set, as real
 // controllers on one line would.
+#include "sim/boot_loader.h"
 #include "sim/fault_set.h"
 #include "sim/modbus_frame.h"
 #include "sim/pty_line.h"
@@ -39,6 +40,14 @@ public:
     uint16_t Register(uint8_t station, uint16_t address) const;
     void SetLineFaults(const FaultSet& faults);
 
+    // The line's controller has a boot loader (see BootStart). While it
+    // runs, every byte on the line is for it.
+    void AddBootLoader(BootStart start);
+    bool InBootLoader() const;
+    // Runs f on the boot loader under the bus's lock. Throws
+    // std::logic_error when the line has none.
+    void EditBootLoader(const std::function<void(BootLoader&)>& f);
+
     // Start and Stop belong to the owner's thread; both are harmless twice.
     void Start();
     void Stop();
@@ -63,6 +72,7 @@ private:
     void Serve(const RawFrame& frame, uint32_t speed, int stopBits);
     // Under the lock: acts on the request and gives what goes back, if anything.
     std::optional<Reply> Dispatch(const Frame& request, FrameMode mode, uint32_t speed, int stopBits);
+    void ServeBoot(const std::string& frame, uint32_t speed, int stopBits);
     void Send(const Reply& reply);
     // Waits up to d; true when a stop was asked for.
     bool WaitStop(std::chrono::steady_clock::duration d);
@@ -73,6 +83,8 @@ private:
     bool stopping_ = false;
     std::map<uint8_t, Station> stations_;
     FaultSet lineFaults_;
+    std::optional<BootLoader> boot_;
+    bool bootRunning_ = false;
     RequestLog log_;
     std::thread thread_;
 };

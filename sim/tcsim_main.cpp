@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     try {
         SimBus bus;
         for (const StationOptions& s : options.Stations) bus.AddStation(MakeStation(s));
+        if (options.BootLoader) {
+            bus.AddBootLoader(*options.BootLoader);
+            bus.EditBootLoader([&](BootLoader& b) { b.Faults() = options.BootLoaderFaults; });
+        }
         bus.Start();
         std::printf("tcsim: serving on %s\n", bus.SlavePath().c_str());
         std::fflush(stdout);

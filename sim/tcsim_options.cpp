@@ -126,6 +126,8 @@ public:
             Take(opt, args[++i]);
         }
         if (out_.Error.empty() && out_.Stations.empty()) out_.Stations.emplace_back();
+        if (out_.Error.empty() && !out_.BootLoader && out_.BootLoaderFaults != BootFaults{})
+            Fail("--boot-fault needs --boot-loader");
         for (StationOptions& s : out_.Stations)
             if (!explicitBits_[s.Address] && s.Format.Mode == FrameMode::Rtu) s.Format.DataBits = 8;
         if (out_.Error.empty()) CheckRtuBits();
@@ -135,7 +137,8 @@ public:
 private:
     static bool TakesValue(const std::string& opt) {
         for (const char* known : {"--station", "--mode", "--baud", "--data-bits", "--parity", "--stop-bits", "--reg",
-                                  "--delay", "--chunks", "--chunk-pause", "--noise", "--exception", "--model"})
+                                  "--delay", "--chunks", "--chunk-pause", "--noise", "--exception", "--model",
+                                  "--boot-loader", "--boot-fault"})
             if (opt == known) return true;
         return false;
     }
@@ -156,6 +159,8 @@ private:
 
     void Take(const std::string& opt, const std::string& value) {
         if (opt == "--station") return AddStation(value);
+        if (opt == "--boot-loader") return TakeBootLoader(value);
+        if (opt == "--boot-fault") return TakeBootFault(value);
         StationOptions& s = Current();
         if (opt == "--mode") {
             if (value == "ascii")
@@ -219,6 +224,29 @@ private:
             if (!code || *code < 1 || *code > 255) return Bad(opt, value);
             f.Exception = static_cast<uint8_t>(*code);
         }
+    }
+
+    void TakeBootLoader(const std::string& value) {
+        if (value == "now")
+            out_.BootLoader = BootStart::Now;
+        else if (value == "on-request")
+            out_.BootLoader = BootStart::OnRequest;
+        else
+            Bad("--boot-loader", value);
+    }
+
+    void TakeBootFault(const std::string& value) {
+        BootFaults& f = out_.BootLoaderFaults;
+        if (value == "option-byte")
+            f.WrongOptionByte = true;
+        else if (value == "erase")
+            f.EraseFails = true;
+        else if (value == "write")
+            f.WriteFailsAt = 0;
+        else if (value == "verify")
+            f.VerifyFails = true;
+        else
+            Bad("--boot-fault", value);
     }
 
     void AddStation(const std::string& value) {
@@ -288,6 +316,18 @@ std::string TcsimUsage() {
            "  --exception CODE      refuses every request with exception CODE (1-255)\n"
            "  --altered-echo        echoes a register write with its value changed\n"
            "  -h, --help            shows this text\n"
+           "\n"
+           "The controller's boot loader, which takes new firmware at 38400 baud, 8 data\n"
+           "bits, no parity, 1 stop bit:\n"
+           "  --boot-loader now     the controller waits in its boot loader (a ZUR): every\n"
+           "                        byte on the line is for it\n"
+           "  --boot-loader on-request\n"
+           "                        a station starts the boot loader once it is told to\n"
+           "                        (a DOR: 7E51 written to 472A, then 3C96 to 474F)\n"
+           "  --boot-fault option-byte|erase|write|verify\n"
+           "                        the boot loader reads a wrong option byte, or fails\n"
+           "                        the erase, the first record write or the verify;\n"
+           "                        may be repeated\n"
            "\n"
            "Without --station, station 1 is served. Options before the first --station\n"
            "describe station 1, which is then served too.\n"

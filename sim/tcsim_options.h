@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tcsim, kept apart from the program so it can be
 // checked without starting one.
+#include "sim/boot_loader.h"
 #include "sim/fault_set.h"
 #include "sim/controller_models.h"
 #include "sim/line_format.h"
@@ -26,6 +27,9 @@ struct StationOptions {
 struct TcsimOptions {
     bool Help = false;
     std::vector<StationOptions> Stations;
+    // The line's controller has a boot loader, with these faults.
+    std::optional<BootStart> BootLoader;
+    ::BootFaults BootLoaderFaults;
     std::string Error;  // empty when the arguments were good
 };
 

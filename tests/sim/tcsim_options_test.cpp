@@ -107,11 +107,30 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--mode", "rtu", "--data-bits", "7"},
         {"--help", "--bogus"},
         {"--model", "D"},
+        {"--boot-loader", "later"},
+        {"--boot-loader", "now", "--boot-fault", "sum"},
+        {"--boot-fault", "erase"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_NE("", ParseTcsimArgs(args).Error);
     }
+}
+
+TEST(TcsimOptions, TakesTheBootLoaderAndItsFaults) {
+    EXPECT_FALSE(ParseTcsimArgs({}).BootLoader);
+    const TcsimOptions now = ParseTcsimArgs({"--boot-loader", "now"});
+    EXPECT_EQ(now.BootLoader, BootStart::Now);
+    EXPECT_EQ(now.Stations, std::vector<StationOptions>{At(1)});
+    const TcsimOptions faulty = ParseTcsimArgs({"--boot-fault", "option-byte", "--boot-loader", "on-request",
+                                                "--boot-fault", "erase", "--boot-fault", "write", "--boot-fault",
+                                                "verify"});
+    EXPECT_EQ(faulty.Error, "");
+    EXPECT_EQ(faulty.BootLoader, BootStart::OnRequest);
+    BootFaults all;
+    all.WrongOptionByte = all.EraseFails = all.VerifyFails = true;
+    all.WriteFailsAt = 0;
+    EXPECT_EQ(faulty.BootLoaderFaults, all);
 }
 
 TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
