@@ -5,10 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -16,58 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "app/comm_settings.h"
-#include "app/link_arbiter.h"
-#include "app/link_state.h"
-#include "app/main_form.h"
-#include "platform/exception_display.h"
-#include "platform/port_catalog.h"
-#include "platform/qt_ui_runner.h"
-#include "sim/sim_bus.h"
-#include "sim/tcsim_options.h"
-#include "tests/support/event_loop.h"
+#include "tests/tools/second_port_rig.h"
 #include "tools/recorder/recorder_form.h"
 #include "ui_recorder_form.h"
 
-// Settings words for COM1: 9600 7E1 ASCII, 9600 8N1 RTU.
-inline constexpr int32_t Com1Ascii9600 = 0x124;
-inline constexpr int32_t Com1Rtu9600 = 0x1A2;
-
-class RecorderTest : public testing::Test {
+class RecorderTest : public SecondPortRig {
 protected:
     RecorderTest() {
-        SetExceptionDisplay(&Keep);
-        Exceptions().clear();
-        setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-        main = std::make_unique<TMainForm>(state, arbiter, PortCatalog("1=" + bus.SlavePath(), "/nonexistent", "/dev"),
-                                           dir.path().toStdString());
         UseSettings(Com1Rtu9600);
         form = MakeForm();
     }
-    ~RecorderTest() override {
-        form.reset();
-        main.reset();
-        bus.Stop();
-        unsetenv("TCCOMM_PORTS");
-    }
 
     std::unique_ptr<TPRecord> MakeForm() {
-        const ToolLinks links{state, arbiter, main->ComPort1, main->Port1(),
-                              [this]() -> QFileDialog& { return main->OpenDialog1(); },
-                              [this]() -> QFileDialog& { return main->SaveDialog1(); }};
-        auto f = std::make_unique<TPRecord>(links, *rec, main.get());
+        auto f = std::make_unique<TPRecord>(Links(), *rec, main.get());
         f->Controls().SampleTime->setValue(99);
         return f;
-    }
-
-    static std::vector<std::string>& Exceptions() {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-
-    void UseSettings(int32_t Code) {
-        state.Settings.ProtocolCode = Code;
-        DecodeProtocolCode(state.Settings);
     }
 
     FrameMode Framing() const {
@@ -111,10 +71,6 @@ protected:
         return Settled();
     }
 
-    bool LineFree() {
-        return PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && main->ComPort1.PortState() == psClosed; });
-    }
-
     // The stations asked, in order.
     std::vector<int> Asked() const {
         std::vector<int> stations;
@@ -127,15 +83,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    SimBus bus;
-    QTemporaryDir dir;
-    QtUiRunner runner;
-    LinkState state;
-    LinkArbiter arbiter;
-    std::unique_ptr<TMainForm> main;
     std::unique_ptr<RecorderState> rec = std::make_unique<RecorderState>();
     std::unique_ptr<TPRecord> form;
-
-private:
-    static void Keep(const std::exception& e) { Exceptions().push_back(e.what()); }
 };

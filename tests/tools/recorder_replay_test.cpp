@@ -1,5 +1,5 @@
 #include "tests/app/modal_watch.h"
-#include "tests/tools/file_dialog_answer.h"
+#include "tests/tools/modal_answer.h"
 #include "tests/tools/recorder_fixture.h"
 
 #include <QSlider>

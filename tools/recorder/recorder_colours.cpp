@@ -1,7 +1,5 @@
 #include "tools/recorder/recorder_colours.h"
 
-#include <QPalette>
-
 #include <array>
 
 #include "tools/tools_constants.h"
@@ -13,11 +11,4 @@ QColor DeviceColour(int Device) {
         QColor(160, 160, 164), QColor(166, 202, 240),
     };
     return colours.at(static_cast<size_t>(Device));
-}
-
-void SetPanelColour(QWidget& Panel, const QColor& Colour) {
-    QPalette p = Panel.palette();
-    p.setColor(QPalette::Window, Colour);
-    Panel.setPalette(p);
-    Panel.setAutoFillBackground(true);
 }

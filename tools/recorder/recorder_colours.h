@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "tools/panel_colour.h"
+
 // Devices 1-10: trace, label and device panel.
 QColor DeviceColour(int Device);
 
@@ -13,6 +15,3 @@ inline const QColor RecRecordingColour{255, 0, 0};
 inline const QColor RecShownColour{255, 255, 255};
 inline const QColor RecHiddenColour{192, 192, 192};
 inline const QColor RecDroppedColour{255, 0, 0};
-
-// Fills the widget's background with Colour.
-void SetPanelColour(QWidget& Panel, const QColor& Colour);

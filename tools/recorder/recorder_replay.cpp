@@ -25,14 +25,6 @@ constexpr int KeyJumpDelayMs = 2000;
 constexpr int TrackJumpDelayMs = 1000;
 constexpr int MostSampleTime = 99;
 
-// A filter text "Name (*.ext)|*.EXT" as the dialog takes it, both cases listed.
-QString DialogFilter(const char* Filter) {
-    const QString text = QString::fromUtf8(Filter);
-    const QString name = text.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('('), 0, 0).trimmed();
-    const QString pattern = text.section(QLatin1Char('|'), 1, 1);
-    return QStringLiteral("%1 (%2 %3)").arg(name, pattern.toLower(), pattern.toUpper());
-}
-
 QStringList RecordFilters() { return {DialogFilter(MsgRecFileFilter), DialogFilter(MsgCsvFileFilter)}; }
 
 // The record number typed, from 0 up; nothing for any other text.
@@ -80,10 +72,7 @@ void TPRecord::SaveBtClick() {
     s_.RecFileWritten = false;
 }
 
-void TPRecord::FileError() {
-    QMessageBox::critical(this, QString::fromUtf8(MsgFileErrorCaption), QString::fromUtf8(MsgFileOpenError),
-                          QMessageBox::Ok | QMessageBox::Cancel);
-}
+void TPRecord::FileError() { ShowFileError(*this, MsgFileOpenError, MsgFileErrorCaption); }
 
 void TPRecord::RePlayBtClick() {
     Ui::RecorderForm& u = *ui_;
