@@ -33,7 +33,9 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
                           form.Port1(),
                           [&form]() -> QFileDialog& { return form.OpenDialog1(); },
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
-    tools_ = MakeToolWindows(links, &form, {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); }});
+    tools_ = MakeToolWindows(links, &form,
+                             {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); },
+                              [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();

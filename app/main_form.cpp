@@ -90,6 +90,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
     for (QAction* a : {ui_->RECODER1, ui_->ToolButton3})
         connect(a, &QAction::triggered, this, &TMainForm::ToolButton3Click);
+    for (QAction* a : {ui_->FWUPDATE1, ui_->ToolButton10})
+        connect(a, &QAction::triggered, this, &TMainForm::FWUPDATE1Click);
     ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
@@ -117,6 +119,13 @@ void TMainForm::SetRunRecorder(std::function<void()> Run) {
     const bool present = static_cast<bool>(runRecorder_);
     ui_->RECODER1->setEnabled(present);
     ui_->ToolButton3->setEnabled(present);
+}
+
+void TMainForm::SetRunFwUpdate(std::function<void()> Run) {
+    runFwUpdate_ = std::move(Run);
+    const bool present = static_cast<bool>(runFwUpdate_);
+    ui_->FWUPDATE1->setEnabled(present);
+    ui_->ToolButton10->setEnabled(present);
 }
 
 QFileDialog& TMainForm::OpenDialog1() {
@@ -214,6 +223,11 @@ void TMainForm::EXIT1Click() { close(); }
 void TMainForm::ToolButton3Click() {
     if (!runRecorder_ || !Admitted(MainEntry::Recorder)) return;
     runRecorder_();
+}
+
+void TMainForm::FWUPDATE1Click() {
+    if (!runFwUpdate_ || !Admitted(MainEntry::FwUpdate)) return;
+    runFwUpdate_();
 }
 
 void TMainForm::ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {

@@ -41,6 +41,9 @@ public:
     void SetRunSettingsWindow(std::function<void()> Run);
     // The recorder window, shown modally; "RECODER" works once it is set.
     void SetRunRecorder(std::function<void()> Run);
+    // The firmware update window, shown modally; "F/W UPDATE" (hidden in
+    // the layout) works once it is set.
+    void SetRunFwUpdate(std::function<void()> Run);
     // Shows the monitor window, modeless; "MONITOR" works once it is set.
     void SetRunMonitorWindow(std::function<void()> Show);
 
@@ -63,6 +66,7 @@ public:
     void EXIT1Click();
     void ABOUT1Click();
     void ToolButton3Click();
+    void FWUPDATE1Click();
 
     // The second port's receive router: reads what the port delivers and
     // applies what Port1Router makes of it.
@@ -148,6 +152,7 @@ private:
     MainPortAnswers answers_;
     Port1Router port1_;
     std::function<void()> runRecorder_;
+    std::function<void()> runFwUpdate_;
     std::function<void()> protocolReplyDone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;

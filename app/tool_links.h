@@ -29,6 +29,7 @@ using ToolEntry = std::function<void(std::function<void()> Run)>;
 
 struct ToolEntries {
     ToolEntry Recorder;
+    ToolEntry FwUpdate;
 };
 
 // The tool windows' state, alive for the whole run.

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "app/tool_links.h"
+#include "tools/firmware/fw_update_form.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/recorder_state.h"
 
@@ -13,6 +14,7 @@ public:
     SecondPortTools(const ToolLinks& Links, QWidget* Parent, const ToolEntries& Entries)
         : links_(Links), parent_(Parent) {
         Entries.Recorder([this] { RunRecorder(); });
+        Entries.FwUpdate([this] { RunFwUpdate(); });
     }
 
 private:
@@ -20,6 +22,11 @@ private:
     void RunRecorder() {
         TPRecord recorder(links_, recorder_, parent_);
         recorder.exec();
+    }
+
+    void RunFwUpdate() {
+        TFWUpdate update(links_, parent_);
+        update.exec();
     }
 
     ToolLinks links_;

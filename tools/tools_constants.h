@@ -32,3 +32,48 @@ inline constexpr int RecChecksumError = 32;
 inline constexpr int RecDeviceFail = 33;
 // An exception code the recorder has no text for.
 inline constexpr int RecUnknownException = 255;
+
+// Firmware update. The file: a header, then records of L + 4 bytes, each
+// kept in a slot of the record table.
+inline constexpr int FwHeaderSize = 10;
+inline constexpr int FwSlotSize = 35;
+inline constexpr int FwMaxRecords = 5119;
+inline constexpr int FwMaxDataBytes = FwSlotSize - 4;
+// The header's model byte.
+inline constexpr uint8_t FwModelZur = 11;
+inline constexpr uint8_t FwModelDor = 12;
+// The update's steps (FwStep): the two unlock writes, the switch of the
+// line, the boot loader's option byte, erase (4, FwEraseStep) and command
+// 7, the record writes from 6 on, the verify, and the two ends.
+inline constexpr int FwUnlockStep = 0;
+inline constexpr int FwEnableStep = 1;
+inline constexpr int FwSwitchStep = 2;
+inline constexpr int FwOptionStep = 3;
+inline constexpr int FwSevenStep = 5;
+inline constexpr int FwFirstRecordStep = 6;
+inline constexpr int FwVerifyStep = 0xFFF0;
+inline constexpr int FwSuccessStep = 0xFFFE;
+inline constexpr int FwFailureStep = 0xFFFF;
+// The controller's registers that unlock it and start its boot loader,
+// and the value that starts it. The unlock value is a key: it is a setting
+// (TCCOMM_FW_UNLOCK, four hex digits) with this default.
+inline constexpr uint16_t FwUnlockRegister = 0x472A;
+inline constexpr uint16_t FwDefaultUnlockValue = 0x7E51;
+inline constexpr uint16_t FwEnableRegister = 0x474F;
+inline constexpr uint16_t FwEnableValue = 0x3C96;
+inline constexpr char FwUnlockSetting[] = "TCCOMM_FW_UNLOCK";
+// Reply time-outs in ticks: the Modbus writes and the verify, the short
+// boot-loader commands, a record write. The erase waits FwEraseTicksStep
+// and what earlier time-outs added.
+inline constexpr int FwModbusTicks = 36;
+inline constexpr int FwShortTicks = 9;
+inline constexpr int FwRecordTicks = 180;
+inline constexpr int FwVerifyTicks = 36;
+// The message box after the switch to the boot loader, and after success.
+inline constexpr int FwReadyBox = 0;
+inline constexpr int FwDorSuccessBox = 254;
+inline constexpr int FwZurSuccessBox = 255;
+
+inline constexpr char MsgUpdateInterrupted[] =
+    "The update was stopped before it ended: the controller may need the update again.";
+inline constexpr char MsgBadUnlockSetting[] = "TCCOMM_FW_UNLOCK must be four hex digits";

@@ -92,6 +92,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
 
     // The entries whose windows are not there yet do nothing; neither does
     // SET PC while there is no settings window. The recorder's is there.
+    // Hidden entries count as disabled, whether their window is there or not.
     form.SetRunSettingsWindow(nullptr);
     const struct {
         const char* name;
@@ -218,7 +219,7 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     HookSettingsWindow();
 
     for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1, Form().Controls().RECODER1,
-                           Form().Controls().ToolButton3}) {
+                           Form().Controls().ToolButton3, Form().Controls().FWUPDATE1, Form().Controls().ToolButton10}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         ModalWatch watch;
         entry->trigger();
@@ -250,6 +251,12 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     EXPECT_EQ(watch.Windows[0].ClassName, "TPRecord");
     EXPECT_EQ(watch.Windows[0].Title, "Temperature Controller Recorder Program");
     EXPECT_EQ(app.Arbiter.PortOwner(), OwnerFree);
+    // And the firmware update, above the other windows.
+    Form().Controls().FWUPDATE1->trigger();
+    ASSERT_EQ(watch.Windows.size(), 2u);
+    EXPECT_EQ(watch.Windows[1].ClassName, "TFWUpdate");
+    EXPECT_EQ(watch.Windows[1].Title, "ZUR/DOR Update Program");
+    EXPECT_TRUE(watch.Windows[1].Flags.testFlag(Qt::WindowStaysOnTopHint));
     unsetenv("TCCOMM_PORTS");
 }
 

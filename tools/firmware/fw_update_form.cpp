@@ -1,0 +1,273 @@
+#include "tools/firmware/fw_update_form.h"
+
+#include <QShowEvent>
+#include <QTimer>
+
+#include <exception>
+
+#include "app/comm_settings.h"
+#include "app/disp_update_form.h"
+#include "app/link_arbiter.h"
+#include "app/link_state.h"
+#include "app/message_box.h"
+#include "app/message_strings.h"
+#include "app/port_error.h"
+#include "app/port_setup.h"
+#include "app/scaling.h"
+#include "serial/com_port.h"
+#include "serial/error_codes.h"
+#include "serial/exceptions.h"
+#include "tools/file_dialog.h"
+#include "tools/firmware/boot_line.h"
+#include "tools/firmware/password_form.h"
+#include "tools/firmware/unlock_setting.h"
+#include "tools/panel_colour.h"
+#include "ui_fw_update_form.h"
+
+namespace {
+constexpr int DesignWidth = 450;
+
+QColor PanelColour(FwColour Colour) {
+    switch (Colour) {
+    case FwColour::Lime: return {0, 255, 0};
+    case FwColour::Yellow: return {255, 255, 0};
+    case FwColour::Red: return {255, 0, 0};
+    case FwColour::White: break;
+    }
+    return {255, 255, 255};
+}
+}  // namespace
+
+TFWUpdate::TFWUpdate(const ToolLinks& Links, QWidget* Parent)
+    : QDialog(Parent), ui_(std::make_unique<Ui::FwUpdateForm>()), links_(Links) {
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    ShowNote({});
+    connect(ui_->OpenBt, &QPushButton::clicked, this, &TFWUpdate::OpenBtClick);
+    connect(ui_->UpDateBt, &QPushButton::clicked, this, &TFWUpdate::UpDateBtClick);
+    connect(ui_->CloseBt, &QPushButton::clicked, this, &TFWUpdate::CloseBtClick);
+}
+
+TFWUpdate::~TFWUpdate() {
+    if (links_.Arbiter.PortOwner() == OwnerFirmware) ClosePort();
+    links_.Router.Detach(Port1Tool::Firmware);
+}
+
+void TFWUpdate::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous()) FormShow();
+}
+
+void TFWUpdate::FormShow() {
+    ScaleBy(*this, width(), DesignWidth);
+    links_.Router.Attach(Port1Tool::Firmware, *this);
+}
+
+void TFWUpdate::CloseBtClick() { close(); }
+
+void TFWUpdate::done(int Result) {
+    if (links_.Arbiter.PortOwner() == OwnerFirmware) {
+        EndUpdate();
+        ShowMessageLater(parentWidget(), QString::fromUtf8(MsgUpdateInterrupted));
+    }
+    links_.Router.Detach(Port1Tool::Firmware);
+    QDialog::done(Result);
+}
+
+void TFWUpdate::ShowNote(const FwNote& Note) {
+    ui_->ErrMess->setText(QString::fromStdString(Note.Text));
+    SetPanelColour(*ui_->ErrMess, PanelColour(Note.Colour));
+}
+
+void TFWUpdate::OpenBtClick() {
+    Ui::FwUpdateForm& u = *ui_;
+    u.ProgressBar->setValue(0);
+    ShowNote({});
+    const QString path = RunFileDialog(links_.OpenDialog(), *this, {DialogFilter(MsgFirmwareFileFilter)});
+    if (path.isEmpty()) return;
+    u.FileName->setText(path);
+    // Whatever happens below, what was loaded before is not what the name shows.
+    u.UpDateBt->setEnabled(false);
+    const FirmwareBytes file = ReadFirmwareBytes(path.toStdString());
+    if (file.Result != FirmwareBytes::Outcome::Read) {
+        if (file.Result == FirmwareBytes::Outcome::OpenError)
+            ShowFileError(*this, MsgFileOpenError, MsgFileErrorCaption);
+        else
+            ShowFileError(*this, MsgBufferReadError, MsgBufferErrorCaption);
+        return;
+    }
+    const std::optional<FirmwareHeader> header = ReadFirmwareHeader(file.Bytes);
+    if (!header) {
+        u.FileName->setText(QString::fromUtf8(MsgFileDataErrorText));
+        return;
+    }
+    u.ModelN->setText(QString::fromStdString(ModelText(*header)));
+    if (header->Model) {
+        const bool dor = *header->Model == FirmwareModel::Dor;
+        u.AddrLb->setVisible(dor);
+        u.Addr1->setVisible(dor);
+    }
+    u.FWVER->setText(QString::fromStdString(VersionText(*header)));
+    FirmwareLoad load = LoadFirmwareRecords(file.Bytes, *header, header->Keyed ? AskFileKey() : 0);
+    switch (load.Result) {
+    case FirmwareLoad::Outcome::ContentError:
+        u.FileName->setText(QString::fromUtf8(MsgFileDataErrorText));
+        break;
+    case FirmwareLoad::Outcome::ChecksumError:
+        u.FileName->setText(QString::fromUtf8(MsgProgramChecksumIncorrect));
+        break;
+    case FirmwareLoad::Outcome::Ready:
+        image_ = std::move(load.Image);
+        u.ChecksumN->setText(QString::fromStdString(ChecksumText(*header)));
+        u.UpDateBt->setEnabled(true);
+        break;
+    }
+}
+
+int TFWUpdate::AskFileKey() {
+    TPASSWORD dialog(this);
+    dialog.exec();
+    return dialog.FileKey;
+}
+
+void TFWUpdate::UpDateBtClick() {
+    Ui::FwUpdateForm& u = *ui_;
+    ShowNote({});
+    const std::optional<uint16_t> unlock = UnlockValueSetting();
+    if (image_.FwModelV == FirmwareModel::Dor && !unlock) {
+        ShowNote({MsgBadUnlockSetting, FwColour::Red});
+        return;
+    }
+    if (!OpenPort()) return;
+    u.UpDateBt->setEnabled(false);
+    u.OpenBt->setEnabled(false);
+    u.ProgressBar->setValue(0);
+    conversation_.emplace(links_.Router.State(), image_, static_cast<uint8_t>(u.Addr1->value()),
+                          unlock.value_or(FwDefaultUnlockValue));
+    Apply(conversation_->Start());
+}
+
+bool TFWUpdate::OpenPort() {
+    const CommSettings& settings = links_.State.Settings;
+    TCustomComPort& port = links_.Port1;
+    const auto notExist = [&] {
+        ShowNote({"COM Port " + std::to_string(settings.ComPortNumber) + MsgNotExist, FwColour::White});
+    };
+    // The port chooser is not for this window: no number, no port.
+    if (settings.ComPortNumber == 0) {
+        notExist();
+        return false;
+    }
+    try {
+        // A DOR is told to start its boot loader at the PC's settings; a
+        // ZUR waits in it already.
+        if (image_.FwModelV == FirmwareModel::Dor) {
+            ApplyCommSettings(port, settings);
+        } else {
+            port.SetComNumber(static_cast<uint16_t>(settings.ComPortNumber));
+            SetBootLoaderLine(port);
+        }
+        if (!links_.Arbiter.OpenFor(OwnerFirmware, port)) {
+            ShowNote({MsgComPortInUse, FwColour::White});
+            return false;
+        }
+        Port1State& p = links_.Router.State();
+        p.FwTimer = port.AddTimerTrigger();
+        port.SetTimerTrigger(p.FwTimer, p.FwReplyTicks, false);
+        return true;
+    } catch (const ESerialException& e) {
+        if (e.ErrorCode == secBadId)
+            notExist();
+        else
+            ShowNote({PortLabel(links_.State, settings.ComPortNumber) + ": " + e.what(), FwColour::Red});
+    } catch (const std::exception& e) {
+        ShowNote({PortLabel(links_.State, settings.ComPortNumber) + ": " + e.what(), FwColour::Red});
+    }
+    ClosePort();
+    return false;
+}
+
+void TFWUpdate::ClosePort() {
+    Port1State& p = links_.Router.State();
+    links_.Router.Cancel(Port1Tool::Firmware);
+    TCustomComPort& port = links_.Port1;
+    try {
+        // No expiry of ours may outlive the update.
+        if (p.FwTimer != 0 && port.Open()) port.RemoveTrigger(p.FwTimer);
+        p.FwTimer = 0;
+        links_.Arbiter.CloseFor(OwnerFirmware, port);
+    } catch (const std::exception& e) {
+        p.FwTimer = 0;
+        links_.Arbiter.Release(OwnerFirmware);
+        ShowPortError(links_.State, port.ComNumber(), e);
+    }
+}
+
+void TFWUpdate::Apply(const FwOutcome& Outcome) {
+    if (Outcome.Note) ShowNote(*Outcome.Note);
+    if (Outcome.Progress) ui_->ProgressBar->setValue(*Outcome.Progress);
+    switch (Outcome.What) {
+    case FwOutcome::Kind::Send:
+        Send(Outcome.Frame);
+        break;
+    case FwOutcome::Kind::SwitchLine:
+        QTimer::singleShot(0, this, &TFWUpdate::SwitchToBootLoader);
+        break;
+    case FwOutcome::Kind::Success: {
+        EndUpdate();
+        auto* box = new TDISPUPDATE(Outcome.DispMode, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        break;
+    }
+    case FwOutcome::Kind::Failure:
+        EndUpdate();
+        break;
+    }
+}
+
+void TFWUpdate::Send(const std::vector<uint8_t>& Frame) {
+    const Port1State& p = links_.Router.State();
+    try {
+        links_.Router.Expect(Port1Tool::Firmware);
+        links_.Port1.SetTimerTrigger(p.FwTimer, p.FwReplyTicks, true);
+        links_.Port1.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
+    } catch (const std::exception& e) {
+        LineFailed(e);
+    }
+}
+
+void TFWUpdate::SwitchToBootLoader() {
+    if (!conversation_) return;
+    try {
+        SetBootLoaderLine(links_.Port1);
+    } catch (const std::exception& e) {
+        LineFailed(e);
+        return;
+    }
+    auto* box = new TDISPUPDATE(FwReadyBox, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this] {
+        if (conversation_) Apply(conversation_->SendStep());
+    });
+    box->open();
+}
+
+void TFWUpdate::LineFailed(const std::exception& Error) {
+    links_.Router.State().FwStep = FwFailureStep;
+    ShowNote({PortLabel(links_.State, links_.Port1.ComNumber()) + ": " + Error.what(), FwColour::Red});
+    EndUpdate();
+}
+
+void TFWUpdate::EndUpdate() {
+    conversation_.reset();
+    ui_->UpDateBt->setEnabled(true);
+    ui_->OpenBt->setEnabled(true);
+    ClosePort();
+}
+
+void TFWUpdate::EvaluateStep() {
+    if (!conversation_) return;
+    const Port1State& p = links_.Router.State();
+    Apply(conversation_->EvaluateStep(p.Port1Result, links_.Router.Reply(Port1Tool::Firmware)));
+}
