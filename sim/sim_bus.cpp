@@ -90,7 +90,7 @@ bool SimBus::WaitStop(steady_clock::duration d) {
 void SimBus::Run() {
     RequestFramer framer;
     steady_clock::time_point quietAt;
-    // The line as the program had it set when the last byte came.
+    // The line as the program had it set when the last bytes came.
     uint32_t speed = 0;
     int stopBits = 0;
     while (!WaitStop(steady_clock::duration::zero())) {
@@ -100,7 +100,7 @@ void SimBus::Run() {
             continue;
         }
         const auto until = framer.Pending() ? std::min(quietAt, now + kIdlePoll) : now + kIdlePoll;
-        const std::string got = line_.ReadFor(1, std::chrono::ceil<milliseconds>(until - now));
+        const std::string got = line_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
         if (got.empty()) {
             // A line that can no longer be read says so at once: wait out
             // the time rather than spin.
@@ -110,7 +110,8 @@ void SimBus::Run() {
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
         quietAt = steady_clock::now() + SilenceGap(speed);
-        if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
+        for (const char byte : got)
+            if (auto frame = framer.Push(byte)) Serve(*frame, speed, stopBits);
     }
 }
 
