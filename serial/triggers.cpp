@@ -161,6 +161,9 @@ int32_t TBaseDispatcher::SetStatusTrigger(uint32_t Handle, uint32_t Value, bool 
     if (Activate) {
         switch (t.StatusType) {
         case stModem:
+            // The passes read the lines only while a status trigger waits:
+            // the snapshot is taken of the lines as they are now.
+            FModemStatus = static_cast<uint8_t>((FModemStatus & 0x0F) | (GetComModemLines() & 0xF0));
             t.Value = static_cast<uint16_t>(((Value & FModemStatus) & 0xFF) << 8 | (Value & 0xFF));
             break;
         case stLine: {
