@@ -128,11 +128,9 @@ bool TBaseDispatcher::ExtractData() {
         uint8_t* at = FInRing.data() + written % InRingSize;
         const int32_t got = ReadCom(at, stretch);
         if (got <= 0) return true;
-        if (FLogOn) {
-            std::lock_guard lock(FDataSection);
-            FLog.AddDispatchEntry(TDispatchType::Dispatch, TDispatchSubType::ReadCom, GetDispatchTime(),
-                                  static_cast<uint32_t>(got), std::span<const uint8_t>(at, static_cast<size_t>(got)));
-        }
+        if (FLogOn)
+            AddDispatchEntry(TDispatchType::Dispatch, TDispatchSubType::ReadCom, static_cast<uint32_t>(got),
+                             std::span<const uint8_t>(at, static_cast<size_t>(got)));
         std::lock_guard in(FInputSection);
         FInWritten += static_cast<uint32_t>(got);
     }

@@ -357,10 +357,7 @@ bool TBaseDispatcher::CheckReceiveTriggers() {
         FScanned = written;
         const uint32_t n = InBuffUsed();
         if (threshold == 0 || FLastAvail == FScanned || n < threshold) return false;
-        {
-            std::lock_guard lock(FDataSection);
-            FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, GetDispatchTime(), n);
-        }
+        if (FLogOn) AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, n);
         FLastAvail = FScanned;
         return SendNotify(TriggerAvailMsg, n, n);
     }
@@ -374,10 +371,7 @@ bool TBaseDispatcher::CheckReceiveTriggers() {
         before = upTo > FInTaken + longest ? static_cast<uint32_t>(upTo - FInTaken - longest) : 0;
     }
     if (threshold > 0 && FLastAvail != at && before >= threshold) {
-        {
-            std::lock_guard lock(FDataSection);
-            FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, GetDispatchTime(), before);
-        }
+        if (FLogOn) AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, before);
         result = SendNotify(TriggerAvailMsg, before, before);
         FLastAvail = at;
     }
