@@ -313,6 +313,8 @@ private:
     bool FStatusHit = false;
     uint32_t FLengthTrigger = 0;
     uint32_t FTriggerCounter = 1;
+    // The highest handle that a restored trigger holds.
+    uint32_t FRestoredTop = 0;
     std::vector<TTimerTrigger> FTimerTriggers;
     std::vector<TDataTrigger> FDataTriggers;
     std::vector<TStatusTrigger> FStatusTriggers;
