@@ -51,8 +51,10 @@ public:
     void SetComNumber(uint16_t Value);
     bool Open() const { return FOpen; }
     void SetOpen(bool Value);
-    // Readable from any thread: without a user-interface runner a close
-    // from a handler finishes on the layer's own thread.
+    // Readable from any thread. Without a user-interface runner the
+    // handlers, and the end of a close asked for by one, run on the layer's
+    // own threads: the component is then left alone by other threads until
+    // PortState() reads psClosed.
     TPortState PortState() const { return FPortState.load(); }
     bool PromptForPort = true;
     bool AutoOpen = true;
