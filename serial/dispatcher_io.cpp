@@ -108,7 +108,8 @@ int32_t TBaseDispatcher::FlushInBuffer() {
 }
 
 // Moves what the device holds into the receive ring, as much as there is
-// room for; false when the ring is full, so that more may wait in the
+// room for (a read that gives less than it asked for has emptied the
+// device); false when the ring is full, so that more may wait in the
 // device. The free part of the ring belongs to the pass alone, so the
 // device is read without the lock held.
 bool TBaseDispatcher::ExtractData() {
@@ -133,6 +134,7 @@ bool TBaseDispatcher::ExtractData() {
                              std::span<const uint8_t>(at, static_cast<size_t>(got)));
         std::lock_guard in(FInputSection);
         FInWritten += static_cast<uint32_t>(got);
+        if (static_cast<uint32_t>(got) < stretch) return true;
     }
 }
 
