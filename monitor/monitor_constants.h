@@ -18,6 +18,12 @@ inline constexpr int ParameterBufferSize = 260;
 inline constexpr int ParameterImageBytes = 256;
 inline constexpr int RampRawBufferSize = 1072;
 inline constexpr int MenuItemCount = 93;
+// Model 'G' PID sets 0-5 and AUTO.
+inline constexpr int PidSetCount = 7;
+// Samples a trend ring holds: at most this many pixel columns are drawn.
+inline constexpr int TrendRingSize = 2000;
+// The window height the monitor's layout is drawn for.
+inline constexpr int MonitorDesignHeight = 658;
 
 // RTU: the length of the reply coming is not known yet.
 inline constexpr int RxLengthUnknown = 250;
@@ -69,6 +75,9 @@ inline constexpr uint8_t ModelUnknown = 0xFF;
 // A model 'C' below this security state is locked.
 inline constexpr int SecurityUnlockedState = 4;
 
+// Typed into the hidden code field, it switches service mode on.
+inline constexpr char ServiceCode[] = "QXZ";
+
 // Poll stages.
 inline constexpr uint16_t StageIdentify = 0;
 inline constexpr uint16_t StageDeviceInfo = 1;
@@ -116,6 +125,11 @@ inline constexpr uint32_t ColourBlue = 0xFF0000;
 inline constexpr uint32_t ColourGrey = 0x808080;
 inline constexpr uint32_t ColourSilver = 0xC0C0C0;
 inline constexpr uint32_t ColourSkyBlue = 0xF0CAA6;
+inline constexpr uint32_t ColourPurple = 0x800080;
+inline constexpr uint32_t ColourFuchsia = 0xFF00FF;
+inline constexpr uint32_t ColourDarkGreen = 0x008000;
+// The system's button face: a bit panel whose bit is clear.
+inline constexpr uint32_t ColourButtonFace = 0x8000000F;
 
 // Our own texts: what the user is told when the monitor ends a transfer or
 // drops a device by itself. "DEVICE n" goes before the device texts.

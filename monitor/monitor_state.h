@@ -12,6 +12,8 @@
 #include <string>
 
 #include "monitor/monitor_constants.h"
+#include "monitor/parameter_mirror.h"
+#include "monitor/trend_state.h"
 
 template <class T>
 using PerSlot = std::array<T, SlotCount>;
@@ -78,6 +80,53 @@ struct MonitorState {
     // 255: unknown, the next status answer redraws.
     PerSlot<uint8_t> StatusByte{255, 255, 255, 255};
     PerSlot<uint16_t> EditAllowed{255, 255, 255, 255};
+
+    // ---- Live values of each slot (raw register words) ----
+    PerSlot<uint16_t> SlotPV{};
+    PerSlot<uint16_t> SlotSV{};
+    PerSlot<uint16_t> Out1Level{};  // gauges, 0-1000
+    PerSlot<uint16_t> Out2Level{};
+    PerSlot<uint16_t> SensorStatus{};  // a PV word of 0x80nn: the input's state
+    PerSlot<uint16_t> Out1Type{};      // model 'C' output types
+    PerSlot<uint16_t> Out2Type{};
+    PerSlot<uint16_t> InputValue{};
+    PerSlot<uint16_t> ColdJunction{};
+    PerSlot<uint16_t> ColdJunctionMv{};
+    PerSlot<uint16_t> ProgramSV{};
+    // When one changes on the selected slot its page is read again.
+    PerSlot<uint16_t> ParamChangeWord{};
+    PerSlot<uint16_t> ParamChangeWord2{};
+    PerSlot<uint16_t> CT1Value{};
+    PerSlot<uint16_t> CT2Value{};
+    PerSlot<uint16_t> RemoteValue{};
+
+    // ---- The parameter page's values of each slot ----
+    PerSlot<uint16_t> Output1Select{};  // model 'C' output assignments
+    PerSlot<uint16_t> Output2Select{};
+    PerSlot<uint16_t> RunStopState{};
+    PerSlot<uint16_t> ComWriteState{};
+    PerSlot<uint16_t> OutputPercent1{};  // tenths
+    PerSlot<uint16_t> OutputPercent2{};
+    PerSlot<uint32_t> SlotSetValue{};
+    // Auto-tuning runs: bit 7 of the status byte.
+    PerSlot<uint16_t> AutoTuneState{};
+    // Model 'G'.
+    PerSlot<uint32_t> ModelGOptions{};
+    PerSlot<std::array<uint16_t, 3>> EventMode{};
+    // Output 1 high and low, output 2 high and low limits.
+    PerSlot<std::array<uint16_t, 4>> OutputLimit{};
+    // The set value of PID sets 0-5 and AUTO.
+    PerSlot<std::array<uint16_t, PidSetCount>> PidSetValues{};
+    ParameterMirror Mirror;
+    // Model 'C': the key states shown in Pass1-Pass3 (0 "Disable", 1 "Enable").
+    std::array<uint8_t, 3> KeyStateShown{};
+    // The option word for which HeatCoolX was last adjusted.
+    uint16_t OptionWordSeen = 0;
+    // The alarm 3 group is offered.
+    bool Alarm3Shown = false;
+
+    // ---- The PV trend ----
+    TrendState Trend;
 
     // ---- Poll scheduler ----
     uint16_t RunningCount = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Simulated temperature controllers of the models the monitor knows: each
-// answers the identify function 0x67 and holds the registers the monitor
-// polls, with plausible values (25.3 degrees C measured, 30.0 set, output 1
-// at 45.0 %, one decimal). Functions 3 and 6 work as on any station,
+// answers the identify function 0x67 and holds every register the monitor
+// polls and reads for its pages, with values a controller could hold (25.3
+// degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions 3 and 6 work as on any station,
 // exceptions included.
 #include "sim/line_format.h"
 #include "sim/station.h"

@@ -1,0 +1,43 @@
+#pragma once
+// The process-value trend of the monitor: each running slot's value sampled
+// once a second into a ring of its own, and what is drawn of the selected
+// slot's ring. Values are in tenths.
+#include <array>
+#include <cstdint>
+
+#include "monitor/monitor_constants.h"
+
+// The plot box in the paint box's pixels. The monitor keeps its own.
+struct TrendGeometry {
+    int TrendCanvasHeight = 0;  // the painted area
+    int TrendCanvasWidth = 0;
+    int TrendTop = 0;  // the plot box
+    int TrendBottom = 0;
+    int TrendLeft = 0;
+    int TrendRight = 0;
+    // One sample per pixel column, never more than a ring holds.
+    int TrendWidth = 0;
+    bool operator==(const TrendGeometry&) const = default;
+};
+
+struct TrendState {
+    TrendGeometry Geometry;
+    // Per slot.
+    std::array<std::array<int, TrendRingSize>, SlotCount> TrendRing{};
+    std::array<int, SlotCount> TrendPos{};      // next write index
+    std::array<bool, SlotCount> TrendWrapped{};  // the ring has been filled once
+    std::array<int, SlotCount> TrendTicks{};    // samples taken; 120-11999 once wrapped
+    std::array<int, SlotCount> TrendMax{};
+    std::array<int, SlotCount> TrendMin{};
+    // Drawing.
+    bool TrendShown = false;  // the PV RECORD view is on
+    bool TrendRedrawFlag = false;
+    int TrendDrawnSlot = NoSlot;  // whose trace is on screen; NoSlot forces a full redraw
+    int TrendStart = 0;           // ring index of the oldest sample on screen
+    int TrendRange = 0;           // max - min at the last scaling
+    int TrendScale = 1;
+    bool TrendDivide = false;  // pixels = value / TrendScale; else value x TrendScale
+    int TrendBase = 0;         // the value at TrendBottom
+    int TrendLastX = 0;        // the last point drawn
+    int TrendLastY = 0;
+};
