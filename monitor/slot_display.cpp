@@ -15,6 +15,7 @@ constexpr std::string_view FrontPanelHidden[] = {"ParaPL", "DrawIme", "O1Lb", "O
 constexpr std::string_view SlotOutputs[] = {"OUT1", "OUT2", "O1Lb", "O2Lb"};
 constexpr std::string_view SlotGauges[] = {"OUT1", "OUT2"};
 constexpr std::string_view SlotAlarmLamps[] = {"ALM1LED", "ALM2LED", "ALM3LED"};
+constexpr std::string_view SlotAlarmLabels[] = {"ALM1LB", "ALM2LB", "ALM3LB"};
 }  // namespace
 
 PanelChanges ClearFrontPanel() {
@@ -36,6 +37,8 @@ PanelChanges ClearDeviceSlot(int Slot) {
         out.Show(SlotName(name, Slot), false);
         out.Colour(SlotName(name, Slot), ColourSilver);
     }
+    // A lamp's caption goes with it.
+    for (std::string_view name : SlotAlarmLabels) out.Show(SlotName(name, Slot), false);
     out.Text(SlotName("CT1Dev", Slot), "CT1 = 0A");
     out.Text(SlotName("RunBt", Slot), MsgConnect);
     return out;

@@ -2,7 +2,10 @@
 #include "monitor/monitor_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -213,6 +216,137 @@ TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPan
     EXPECT_EQ(Background("RunLED1"), Grey);
     EXPECT_NE(Background("SelPanel1"), Yellow);
     EXPECT_EQ(state.RunningCount, 0);
+    EXPECT_TRUE(watch.Windows.empty());
+    unsetenv("TCCOMM_PORTS");
+}
+
+TEST_F(MonitorWindow, EveryControlLiesWithinItsPanel) {
+    // The layout as drawn and as scaled for the screen: nothing sticks out
+    // of the panel it stands on.
+    form.show();
+    for (const QWidget* w : form.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent || parent->layout() || w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        const QRect inside = parent->rect().adjusted(0, 0, 1, 1);
+        EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString() << " in "
+                                                      << parent->objectName().toStdString();
+    }
+    EXPECT_GE(form.centralWidget()->width(), Control<QWidget>("FrontPL")->geometry().right());
+    EXPECT_GE(form.centralWidget()->height(), Control<QWidget>("DebugPL")->geometry().bottom());
+}
+
+TEST_F(MonitorWindow, ChangesReachTheControlsByName) {
+    PanelControls& controls = form.Controls();
+    PanelChanges c;
+    c.Text("PV2", "12.5");
+    c.Text("FWVersion", "F/W Version 1.60");
+    c.Index("HeatCoolX", 2);
+    c.Index("Unit", 7);  // beyond the list: no choice
+    c.Index("SLevel", 2);
+    c.Text("ALM1Mode", "");
+    c.Show("StatusPl1", true);
+    c.Enable("UPLOAD1", true);
+    c.Colour("RunLED3", ColourRed);
+    c.Colour("Exec8PL", ColourPurple);
+    c.Colour("Exec9PL", ColourButtonFace);
+    c.TextColour("O1Lb0", ColourBlue);
+    c.Level("OUT10", 1234);
+    c.FontSize("PVDisp", 14);
+    c.Align("PVDisp", PanelAlign::Centre);
+    c.MaxLength("SV", 6);
+    c.RemoveItem("HeatCoolX", 7);
+    c.RemoveItem("HeatCoolX", 42);
+    c.AppendItem("ProgDisp", "Extra");
+    c.Front("OnOffBox");
+    c.Text("NoSuchControl", "x");
+    controls.Apply(c);
+    EXPECT_EQ(Control<QLineEdit>("PV2")->text(), "12.5");
+    EXPECT_EQ(Control<QLabel>("FWVersion")->text(), "F/W Version 1.60");
+    EXPECT_EQ(Control<QComboBox>("HeatCoolX")->currentIndex(), 2);
+    EXPECT_EQ(Control<QComboBox>("HeatCoolX")->count(), 7);
+    EXPECT_EQ(Control<QComboBox>("Unit")->currentIndex(), -1);
+    EXPECT_EQ(controls.ItemIndex("SLevel"), 2);
+    EXPECT_EQ(Control<QComboBox>("ALM1Mode")->currentIndex(), -1);
+    EXPECT_FALSE(Control<QWidget>("StatusPl1")->isHidden());
+    EXPECT_TRUE(Control<QAction>("UPLOAD1")->isEnabled());
+    EXPECT_EQ(Background("RunLED3"), QColor(255, 0, 0));
+    EXPECT_EQ(Background("Exec8PL"), QColor(0x80, 0, 0x80));
+    EXPECT_EQ(Background("Exec9PL"), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(Control<QWidget>("O1Lb0")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(Control<QProgressBar>("OUT10")->value(), 1000);
+    EXPECT_TRUE(Control<QLabel>("PVDisp")->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(Control<QLineEdit>("SV")->maxLength(), 6);
+    EXPECT_EQ(Control<QComboBox>("ProgDisp")->itemText(3), "Extra");
+    EXPECT_FALSE(Control<QWidget>("OnOffBox")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("PIDBox")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ManuBox")->isHidden());
+    EXPECT_EQ(controls.Text("PV2"), "12.5");
+    EXPECT_EQ(controls.ItemCount("HeatCoolX"), 7);
+    EXPECT_EQ(controls.ItemIndex("NoSuchControl"), -1);
+
+    // A lamp moves from its designed place, however often.
+    const int designed = Control<QWidget>("O1LED")->x();
+    PanelChanges move;
+    move.ShiftLeft("O1LED", -15);
+    controls.Apply(move);
+    controls.Apply(move);
+    EXPECT_LT(Control<QWidget>("O1LED")->x(), designed);
+    move.ShiftLeft("O1LED", 0);
+    controls.Apply(move);
+    EXPECT_EQ(Control<QWidget>("O1LED")->x(), designed);
+}
+
+// A simulated model 'G' controller polled through the window.
+TEST_F(MonitorWindow, AModelGControllerShowsItsLiveValuesAndTrend) {
+    SimBus bus;
+    LineFormat format;
+    bus.AddStation(MakeController(1, format, ControllerModel::G));
+    bus.Start();
+    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
+    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
+    DecodeProtocolCode(link.Settings);
+    ModalWatch watch;
+    form.show();
+    Control<QPushButton>("RunBt0")->click();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Control<QLabel>("CT1Dev0")->text() == "CT1= 5.2 A" && state.StatusByte[0] == 0x44 &&
+               !Control<QLabel>("RemoteDev0")->text().isEmpty();
+    }));
+    EXPECT_EQ(Control<QLineEdit>("PV0")->text(), "25.3");
+    EXPECT_EQ(Control<QLineEdit>("SV0")->text(), "30.0");
+    EXPECT_EQ(Control<QLabel>("DegLb0")->text(), "C");
+    EXPECT_EQ(Control<QLabel>("PVDisp")->text(), "25.3");
+    EXPECT_EQ(Control<QLabel>("SVDisp")->text(), "30.0");
+    EXPECT_EQ(Background("O1LED"), Green);
+    EXPECT_EQ(Background("O2LED"), Grey);
+    EXPECT_EQ(Background("DegC"), Yellow);
+    EXPECT_EQ(Background("ALM1LED0"), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(Background("EV1LED0"), QColor(255, 0, 0));
+    EXPECT_EQ(Control<QLabel>("RemoteDev0")->text(), "Rm= 12.000mA");
+    EXPECT_FALSE(Control<QWidget>("ImeB1")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ImeA1")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("O2LED")->isHidden());
+
+    // The PV RECORD view: the trend in place of the parameter panel.
+    Control<QAction>("RECORD1")->trigger();
+    EXPECT_TRUE(state.Trend.TrendShown);
+    EXPECT_FALSE(Control<QWidget>("DrawIme")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ParaPL")->isHidden());
+    EXPECT_TRUE(Control<QAction>("RECORD1")->isChecked());
+    EXPECT_FALSE(Control<QAction>("SETTING1")->isChecked());
+    for (int i = 0; i < 3; ++i) form.Timer1Timer();
+    EXPECT_EQ(state.Trend.TrendRing[0][1], 253);
+    EXPECT_EQ(state.Trend.TrendDrawnSlot, 0);
+    const QPixmap drawn = Control<QLabel>("DrawIme")->pixmap();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.width(), state.Trend.Geometry.TrendCanvasWidth);
+    Control<QAction>("SETTING1")->trigger();
+    EXPECT_FALSE(state.Trend.TrendShown);
+    EXPECT_TRUE(Control<QWidget>("DrawIme")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("ParaPL")->isHidden());
+
+    form.close();
+    EXPECT_TRUE(PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && form.ComPort1.PortState() == psClosed; }));
     EXPECT_TRUE(watch.Windows.empty());
     unsetenv("TCCOMM_PORTS");
 }
