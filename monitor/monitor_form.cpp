@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -21,6 +22,7 @@
 #include "app/message_box.h"
 #include "app/pictures.h"
 #include "app/scaling.h"
+#include "monitor/adjust_page.h"
 #include "monitor/monitor_views.h"
 #include "monitor/slot_display.h"
 #include "monitor/trend_sampler.h"
@@ -70,6 +72,9 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     connect(ui_->SETTING1, &QAction::triggered, this, &TPMonitor::SETTING1Click);
     connect(ui_->RampSoakprogram1, &QAction::triggered, this, &TPMonitor::RampSoakprogram1Click);
     connect(ui_->MenuLevelHide, &QAction::triggered, this, &TPMonitor::LevelAndHideClick);
+    connect(ui_->PassEdit, &QLineEdit::returnPressed, this, &TPMonitor::PassEditKeyPress);
+    ui_->FWVersion->installEventFilter(this);
+    ui_->PassLb->installEventFilter(this);
     ConnectSlots();
     SetPictures();
     InstallHooks();
@@ -121,10 +126,25 @@ void TPMonitor::ConnectSlots() {
 }
 
 bool TPMonitor::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::MouseButtonRelease && Watched->objectName().endsWith(QLatin1String("Lb")))
-        Adr0LbClick(Watched->property("Tag").toInt());
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == ui_->FWVersion) {
+        FWVersionDblClick();
+    } else if (Event->type() == QEvent::MouseButtonRelease) {
+        if (Watched == ui_->PassLb)
+            PassLbClick();
+        else if (Watched->objectName().startsWith(QLatin1String("Adr")))
+            Adr0LbClick(Watched->property("Tag").toInt());
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }
+
+void TPMonitor::FWVersionDblClick() {
+    ui_->FWVersion->hide();
+    ui_->PassEdit->setFocus();
+}
+
+void TPMonitor::PassLbClick() { ui_->FWVersion->show(); }
+
+void TPMonitor::PassEditKeyPress() { panel_->Apply(PassEditEnter(state_, ui_->PassEdit->text().toStdString())); }
 
 void TPMonitor::ComPort1Trigger(TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
     Guarded([&] { engine_.Requests.ComPort1Trigger(Msg, TriggerHandle, Data); });

@@ -62,6 +62,10 @@ public:
     void SETTING1Click();
     void RampSoakprogram1Click();
     void LevelAndHideClick();
+    // The hidden code field under the firmware version.
+    void FWVersionDblClick();
+    void PassLbClick();
+    void PassEditKeyPress();
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -86,7 +90,7 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
-    // The address panels take a click.
+    // The address panels and the code field's panels take clicks.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:

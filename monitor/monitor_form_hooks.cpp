@@ -1,10 +1,12 @@
 // Where the monitor window plugs its decoders, panel layouts and trend into
 // the engine: each runs a widget-free routine on the module state and
 // applies what it returns to the controls.
+#include "monitor/adjust_page.h"
 #include "monitor/live_values.h"
 #include "monitor/model_layouts.h"
 #include "monitor/monitor_form.h"
 #include "monitor/monitor_views.h"
+#include "monitor/parameter_page.h"
 #include "monitor/trend_sampler.h"
 
 void TPMonitor::InstallHooks() {
@@ -15,6 +17,8 @@ void TPMonitor::InstallHooks() {
         panel.Apply(outcome.Changes);
         if (outcome.AskPassword) CallHook(Hooks.ShowPasswordDialog);
     };
+    Hooks.DecodeParameterPage = [&s, &panel] { panel.Apply(DecodeParameterPage(s, panel)); };
+    Hooks.DecodeAdjustPage = [&s, &panel] { panel.Apply(DecodeAdjustPage(s)); };
     Hooks.ApplyModelLayout = [&s, &panel] { panel.Apply(ApplyModelLayout(s)); };
     Hooks.ApplyParameterVisibility = [&s, &panel] {
         panel.Apply(ApplyParameterVisibility(s, panel.Text("PassEdit")));
