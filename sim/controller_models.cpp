@@ -190,6 +190,19 @@ constexpr Values ModelAValues[] = {
     {0x4731, 0},         // lock: normal
 };
 
+// The unlock write: this value to the firmware-version register opens the
+// calibration for writing; the version itself stays.
+constexpr uint16_t UnlockValue = 0x7E51;
+constexpr uint16_t FirmwareRegisterA = 0x471B, FirmwareRegister = 0x472A;
+
+Station::Handler KeepFirmwareOnUnlock(Station::Handler Plain, uint16_t Register) {
+    return [Plain = std::move(Plain), Register](Station& st, const Pdu& Request) -> std::optional<Pdu> {
+        if (Request.Data.size() == 4 && WordAt(Request.Data, 0) == Register && WordAt(Request.Data, 2) == UnlockValue)
+            return Request;
+        return Plain(st, Request);
+    };
+}
+
 uint16_t ModelIndex(ControllerModel Model) {
     switch (Model) {
     case ControllerModel::B: return 1;
@@ -250,6 +263,11 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
         break;
     default: SetAll(registers, ModelAValues); break;
     }
+    const bool modelA = Model == ControllerModel::A || Model == ControllerModel::OlderA ||
+                        Model == ControllerModel::OlderAException;
+    station.SetHandler(modbus_function::WriteRegister,
+                       KeepFirmwareOnUnlock(station.HandlerOf(modbus_function::WriteRegister),
+                                            modelA ? FirmwareRegisterA : FirmwareRegister));
     switch (Model) {
     case ControllerModel::OlderA:
         station.SetHandler(controller_identity::Function, [](Station&, const Pdu&) -> std::optional<Pdu> {

@@ -35,6 +35,11 @@ Station::Station(uint8_t address, const LineFormat& format) : address_(address),
     handlers_[modbus_function::WriteRegister] = WriteRegister;
 }
 
+Station::Handler Station::HandlerOf(uint8_t function) const {
+    const auto it = handlers_.find(function);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
 bool Station::Hears(uint32_t speed, int stopBits, FrameMode mode) const {
     return speed == format_.Baud && stopBits == format_.StopBits && mode == format_.Mode;
 }

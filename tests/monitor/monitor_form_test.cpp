@@ -19,6 +19,7 @@
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
 #include "sim/sim_bus.h"
 #include "tests/app/modal_watch.h"
@@ -43,6 +44,8 @@ protected:
 
     QColor Background(const char* Name) { return Control<QWidget>(Name)->palette().color(QPalette::Window); }
 
+    // The port's events reach the window on the user-interface thread, as in the program.
+    QtUiRunner runner;
     LinkState link;
     LinkArbiter arbiter;
     MonitorState state;
@@ -348,5 +351,119 @@ TEST_F(MonitorWindow, AModelGControllerShowsItsLiveValuesAndTrend) {
     form.close();
     EXPECT_TRUE(PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && form.ComPort1.PortState() == psClosed; }));
     EXPECT_TRUE(watch.Windows.empty());
+    unsetenv("TCCOMM_PORTS");
+}
+
+// Each model's page read through the window from a simulated controller,
+// as soon as its slot starts.
+TEST_F(MonitorWindow, EachModelsPageIsReadWhenItsSlotStarts) {
+    const struct {
+        ControllerModel model;
+        const char* input;
+        const char* inputText;
+        std::vector<std::pair<const char*, const char*>> texts;  // edits and labels
+        std::vector<std::pair<const char*, const char*>> lists;  // list choices
+        std::vector<const char*> shown, hidden;
+    } cases[] = {
+        {ControllerModel::A, "InputA", "K-Type2",
+         {{"Pb", "47.6"}, {"Ti", "260"}, {"RangeHi", "400.0"}, {"UpLimit2", "10.0"}, {"FWVersion", "F/W Version 3.20"}},
+         {{"Unit", "C"}, {"LockStatus", "Normal"}, {"RunStop", "Run"}, {"ALM1Mode", "Up-Down Limit"}},
+         {"ImeA1", "AlmBox", "CtrlBox"},
+         {"ImeB1", "PointerLb", "HCPeriod2", "SecurityPL"}},
+        {ControllerModel::B, "InputB", "K-Type",
+         {{"SV", "30.0"}, {"RangeLo", "- 20.0"}, {"UpLimit3", "15.0"}, {"Coeff", "1.00"}, {"Hyst1", "0.5"}},
+         {{"HeatCool", "Heat"}, {"ComWrite", "Enable"}, {"Pointer", "1"}, {"SALMode", "Disable"}},
+         {"ALM3Mode", "PIDBox", "ImeB1"},
+         {"HCPeriod2", "AddFuncPL"}},
+        {ControllerModel::C, "InputB", "K-Type",
+         {{"HeatCoolLb", "Out1"}, {"ComWLb", "Out2"}, {"DeadBand1", "0.0"}, {"FWVersion", "F/W Version 1.10"}},
+         {{"Out1Sel", "Heat"}, {"Out2Sel", "Cool"}, {"SLevel", ""}, {"Pointer", "1"}},
+         {"SecurityPL", "Out1Sel", "HCPeriod2", "DeadBand1"},
+         {"ALM1Mode", "HeatCool", "ComWrite"}},
+        {ControllerModel::G, "InputG", "K-Type",
+         {{"HCPeriod1", "20.0"}, {"PidSV", "30.0"}, {"PidSVLb", "PID SV0"}, {"DLSetX2", "5"}, {"PVGainX", "1.000"},
+          {"Out1LimitH", "100.0"}, {"RTDOfs", "0.3"}, {"mVGain", "5"}},
+         {{"CtrlPVSetX", "PID"}, {"CtrlSVSetX", "Const SV"}, {"HeatCoolX", "Heat/Cool"}, {"Evt1MX", "Run/Stop"},
+          {"CT1MX", "30A"}, {"RemoteTypeX", "4~20mA"}, {"PIDitemX", "0"}},
+         {"AlmXBox", "CtrlXBox", "AddFuncPL", "Evt1MX", "StatusPl0", "ALMX2PeakPL", "PeakHX2", "RTDOfs"},
+         {"Evt2MX", "CT2MX", "PeakHX1", "SVSlope", "RemoteTop", "ALMX3Mode"}},
+    };
+    LineFormat format;
+    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
+    DecodeProtocolCode(link.Settings);
+    ModalWatch watch;
+    for (const auto& k : cases) {
+        SimBus bus;
+        bus.AddStation(MakeController(1, format, k.model));
+        bus.Start();
+        setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
+        form.show();
+        Control<QPushButton>("RunBt0")->click();
+        const bool g = k.model == ControllerModel::G;
+        // Model 'G' goes on to its extension pages: the last gives the PID set's value.
+        ASSERT_TRUE(PumpUntil([&] {
+            return !Control<QWidget>("ParaPL")->isHidden() && (!g || !Control<QLineEdit>("PidSV")->text().isEmpty());
+        })) << k.input;
+        const auto* input = Control<QComboBox>(k.input);
+        EXPECT_FALSE(input->isHidden()) << k.input;
+        EXPECT_EQ(input->currentText(), k.inputText) << k.input;
+        for (const auto& [name, text] : k.texts) {
+            const QWidget* w = Control<QWidget>(name);
+            const QString shown = qobject_cast<const QLineEdit*>(w) ? qobject_cast<const QLineEdit*>(w)->text()
+                                                                     : qobject_cast<const QLabel*>(w)->text();
+            EXPECT_EQ(shown.toStdString(), text) << k.input << ": " << name;
+        }
+        for (const auto& [name, text] : k.lists) {
+            if (std::string(name) == "SLevel") {
+                EXPECT_EQ(form.Controls().ItemIndex(name), 0) << name;
+                continue;
+            }
+            EXPECT_EQ(Control<QComboBox>(name)->currentText().toStdString(), text) << k.input << ": " << name;
+        }
+        for (const char* name : k.shown) EXPECT_FALSE(Control<QWidget>(name)->isHidden()) << k.input << ": " << name;
+        for (const char* name : k.hidden) EXPECT_TRUE(Control<QWidget>(name)->isHidden()) << k.input << ": " << name;
+        form.close();
+        ASSERT_TRUE(PumpUntil([&] { return form.ComPort1.PortState() == psClosed; }));
+    }
+    EXPECT_TRUE(watch.Windows.empty());
+    unsetenv("TCCOMM_PORTS");
+}
+
+// The service code brings the adjust page of a model 'B', read after the unlock write.
+TEST_F(MonitorWindow, TheServiceCodeReadsTheAdjustPage) {
+    SimBus bus;
+    LineFormat format;
+    bus.AddStation(MakeController(1, format, ControllerModel::B));
+    bus.Start();
+    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
+    link.Settings.ProtocolCode = 0x124;
+    DecodeProtocolCode(link.Settings);
+    form.show();
+    Control<QPushButton>("RunBt0")->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden(); }));
+    EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
+    QTest::mouseDClick(Control<QLabel>("FWVersion"), Qt::LeftButton);
+    EXPECT_TRUE(Control<QWidget>("FWVersion")->isHidden());
+    auto* code = Control<QLineEdit>("PassEdit");
+    code->setText("QXZ");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(state.ServiceMode);
+    EXPECT_FALSE(Control<QWidget>("FWVersion")->isHidden());
+    ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("mVGain")->isHidden(); }));
+    EXPECT_EQ(Control<QLineEdit>("RTDOfs")->text(), "0.3");
+    EXPECT_EQ(Control<QLineEdit>("TCOfs")->text(), "- 4");
+    EXPECT_EQ(Control<QComboBox>("OutputType1")->currentText(), "Relay");
+    // The unlock write went first; the controller's version is untouched.
+    bool unlocked = false;
+    for (const RequestRecord& r : bus.Log().Records())
+        unlocked = unlocked || (r.Function == 0x06 && r.Address == 0x472A && r.Value == 0x7E51);
+    EXPECT_TRUE(unlocked);
+    EXPECT_EQ(Control<QLabel>("FWVersion")->text(), "F/W Version 1.60");
+    // Any other text leaves service mode and hides the calibration again.
+    code->setText("x");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(state.ServiceMode);
+    EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
+    form.close();
     unsetenv("TCCOMM_PORTS");
 }

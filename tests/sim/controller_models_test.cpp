@@ -47,6 +47,19 @@ TEST(ControllerModels, HoldTheLiveValuesAndEchoWrites) {
     EXPECT_EQ(a.Answer({0x03, {0x11, 0xB0, 0x00, 0x07}}), ExceptionPdu(0x03, modbus_error::IllegalAddress));
 }
 
+TEST(ControllerModels, TheUnlockWriteLeavesTheFirmwareVersion) {
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    const Pdu unlock{0x06, {0x47, 0x2A, 0x7E, 0x51}};
+    EXPECT_EQ(b.Answer(unlock), unlock);
+    EXPECT_EQ(b.Registers().Get(0x472A), 0x0160);
+    Station a = MakeController(1, LineFormat{}, ControllerModel::A);
+    EXPECT_EQ(a.Answer({0x06, {0x47, 0x1B, 0x7E, 0x51}}), (Pdu{0x06, {0x47, 0x1B, 0x7E, 0x51}}));
+    EXPECT_EQ(a.Registers().Get(0x471B), 0x0320);
+    // Any other write to it is an ordinary one.
+    EXPECT_EQ(b.Answer({0x06, {0x47, 0x2A, 0x00, 0x01}}).value().Function, 0x06);
+    EXPECT_EQ(b.Registers().Get(0x472A), 1);
+}
+
 TEST(ControllerModels, Names) {
     EXPECT_EQ(ControllerModelNamed("G"), ControllerModel::G);
     EXPECT_EQ(ControllerModelNamed("A-old"), ControllerModel::OlderA);
