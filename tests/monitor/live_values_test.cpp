@@ -7,27 +7,22 @@
 #include <initializer_list>
 
 #include "monitor/scaled_value.h"
-#include "tests/monitor/fake_panel.h"
+#include "tests/monitor/decoder_fixture.h"
 
 namespace {
-struct LiveValues : testing::Test {
+struct LiveValues : testing::Test, DecoderFixture {
     // Slot 0 runs a controller of the model and is selected.
-    void Start(uint8_t Model, int Slot = 0) {
+    void Start(uint8_t Model) { DecoderFixture::Start(Model, 0); }
+    // Another slot runs beside it.
+    void AlsoRun(uint8_t Model, int Slot) {
         s.SlotRunning[Slot] = true;
         s.ModelLetter[Slot] = Model;
         s.DecimalPoint[Slot] = 1;
-        s.SelectedSlot = 0;
-        s.RunningCount = 1;
     }
-    LiveOutcome Answer(int Stage, std::initializer_list<uint32_t> Words, int Slot = 0) {
-        s.PollStage = static_cast<uint16_t>(Stage);
-        s.PolledSlot = static_cast<uint16_t>(Slot);
-        int i = 0;
-        for (uint32_t w : Words) s.RxWords[i++] = w;
+    LiveOutcome Answer(int Stage, std::initializer_list<uint32_t> W, int Slot = 0) {
+        Words(Stage, W, Slot);
         return DecodeMonitorValues(s, panel);
     }
-    MonitorState s;
-    FakePanel panel;
 };
 }  // namespace
 
@@ -90,7 +85,7 @@ TEST_F(LiveValues, PvAndSvInTheSlotRowAndOnTheFrontPanel) {
     EXPECT_EQ(TextOf(c, "SVDisp"), "<untouched>");
 
     // Another slot's values never reach the front panel.
-    Start(ModelB, 2);
+    AlsoRun(ModelB, 2);
     c = Answer(3, {1, 2, 3, 4}, 2).Changes;
     EXPECT_EQ(TextOf(c, "PV2"), "0.1");
     EXPECT_EQ(TextOf(c, "PVDisp"), "<untouched>");

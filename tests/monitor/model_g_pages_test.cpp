@@ -5,33 +5,20 @@
 
 #include "monitor/adjust_page.h"
 #include "monitor/model_g_pages.h"
-#include "tests/monitor/fake_panel.h"
+#include "tests/monitor/decoder_fixture.h"
 
 namespace {
-struct Pages : testing::Test {
-    void Start(uint8_t Model) {
-        s = MonitorState{};
-        s.SlotRunning[2] = true;
-        s.RunningCount = 1;
-        s.ModelLetter[2] = Model;
-        s.SelectedSlot = s.PolledSlot = 2;
-        s.DecimalPoint[2] = 1;
-    }
-    void Words(int Stage, std::initializer_list<uint32_t> W) {
-        s.PollStage = static_cast<uint16_t>(Stage);
-        s.RxWords = {};
-        int i = 0;
-        for (uint32_t w : W) s.RxWords[i++] = w;
-    }
+struct Pages : testing::Test, DecoderFixture {
+    // Slot 2 runs a controller of the model and is selected.
+    void Start(uint8_t Model) { DecoderFixture::Start(Model, 2); }
     PanelChanges Page(int Stage, std::initializer_list<uint32_t> W) {
-        Words(Stage, W);
+        Words(Stage, W, 2);
         return DecodeModelGPage(s);
     }
     PanelChanges Adjust(int Stage, std::initializer_list<uint32_t> W) {
-        Words(Stage, W);
+        Words(Stage, W, 2);
         return DecodeAdjustPage(s);
     }
-    MonitorState s;
 };
 }  // namespace
 

@@ -44,6 +44,18 @@ protected:
 
     QColor Background(const char* Name) { return Control<QWidget>(Name)->palette().color(QPalette::Window); }
 
+    // Simulated controllers of these models at stations 1, 2, ... on COM1,
+    // 9600 7E1 ASCII.
+    void Serve(SimBus& Bus, std::initializer_list<ControllerModel> Models) {
+        uint8_t station = 1;
+        for (ControllerModel model : Models) Bus.AddStation(MakeController(station++, LineFormat{}, model));
+        Bus.Start();
+        setenv("TCCOMM_PORTS", ("1=" + Bus.SlavePath()).c_str(), 1);
+        link.Settings.ProtocolCode = 0x124;
+        DecodeProtocolCode(link.Settings);
+    }
+    ~MonitorWindow() override { unsetenv("TCCOMM_PORTS"); }
+
     // The port's events reach the window on the user-interface thread, as in the program.
     QtUiRunner runner;
     LinkState link;
@@ -172,13 +184,7 @@ TEST_F(MonitorWindow, HasFourDeviceSlotsAndTheDeviceMenu) {
 // Connected by its button against simulated controllers at stations 1 and 2.
 TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPanel) {
     SimBus bus;
-    LineFormat format;
-    bus.AddStation(MakeController(1, format, ControllerModel::B));
-    bus.AddStation(MakeController(2, format, ControllerModel::G));
-    bus.Start();
-    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
-    DecodeProtocolCode(link.Settings);
+    Serve(bus, {ControllerModel::B, ControllerModel::G});
     ModalWatch watch;
     form.show();
 
@@ -220,7 +226,6 @@ TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPan
     EXPECT_NE(Background("SelPanel1"), Yellow);
     EXPECT_EQ(state.RunningCount, 0);
     EXPECT_TRUE(watch.Windows.empty());
-    unsetenv("TCCOMM_PORTS");
 }
 
 TEST_F(MonitorWindow, EveryControlLiesWithinItsPanel) {
@@ -302,12 +307,7 @@ TEST_F(MonitorWindow, ChangesReachTheControlsByName) {
 // A simulated model 'G' controller polled through the window.
 TEST_F(MonitorWindow, AModelGControllerShowsItsLiveValuesAndTrend) {
     SimBus bus;
-    LineFormat format;
-    bus.AddStation(MakeController(1, format, ControllerModel::G));
-    bus.Start();
-    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
-    DecodeProtocolCode(link.Settings);
+    Serve(bus, {ControllerModel::G});
     ModalWatch watch;
     form.show();
     Control<QPushButton>("RunBt0")->click();
@@ -351,7 +351,6 @@ TEST_F(MonitorWindow, AModelGControllerShowsItsLiveValuesAndTrend) {
     form.close();
     EXPECT_TRUE(PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && form.ComPort1.PortState() == psClosed; }));
     EXPECT_TRUE(watch.Windows.empty());
-    unsetenv("TCCOMM_PORTS");
 }
 
 // Each model's page read through the window from a simulated controller,
@@ -388,15 +387,10 @@ TEST_F(MonitorWindow, EachModelsPageIsReadWhenItsSlotStarts) {
          {"AlmXBox", "CtrlXBox", "AddFuncPL", "Evt1MX", "StatusPl0", "ALMX2PeakPL", "PeakHX2", "RTDOfs"},
          {"Evt2MX", "CT2MX", "PeakHX1", "SVSlope", "RemoteTop", "ALMX3Mode"}},
     };
-    LineFormat format;
-    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
-    DecodeProtocolCode(link.Settings);
     ModalWatch watch;
     for (const auto& k : cases) {
         SimBus bus;
-        bus.AddStation(MakeController(1, format, k.model));
-        bus.Start();
-        setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
+        Serve(bus, {k.model});
         form.show();
         Control<QPushButton>("RunBt0")->click();
         const bool g = k.model == ControllerModel::G;
@@ -426,18 +420,12 @@ TEST_F(MonitorWindow, EachModelsPageIsReadWhenItsSlotStarts) {
         ASSERT_TRUE(PumpUntil([&] { return form.ComPort1.PortState() == psClosed; }));
     }
     EXPECT_TRUE(watch.Windows.empty());
-    unsetenv("TCCOMM_PORTS");
 }
 
 // The service code brings the adjust page of a model 'B', read after the unlock write.
 TEST_F(MonitorWindow, TheServiceCodeReadsTheAdjustPage) {
     SimBus bus;
-    LineFormat format;
-    bus.AddStation(MakeController(1, format, ControllerModel::B));
-    bus.Start();
-    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-    link.Settings.ProtocolCode = 0x124;
-    DecodeProtocolCode(link.Settings);
+    Serve(bus, {ControllerModel::B});
     form.show();
     Control<QPushButton>("RunBt0")->click();
     ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden(); }));
@@ -465,5 +453,4 @@ TEST_F(MonitorWindow, TheServiceCodeReadsTheAdjustPage) {
     EXPECT_FALSE(state.ServiceMode);
     EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
     form.close();
-    unsetenv("TCCOMM_PORTS");
 }

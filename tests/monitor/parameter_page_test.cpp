@@ -5,32 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "monitor/model_layouts.h"
 #include "monitor/scaled_value.h"
-#include "tests/monitor/fake_panel.h"
+#include "tests/monitor/decoder_fixture.h"
 
 namespace {
-struct ParameterPage : testing::Test {
+struct ParameterPage : testing::Test, DecoderFixture {
     // Slot 1 runs a controller of the model and is selected, its page read.
-    void Start(uint8_t Model) {
-        s = MonitorState{};
-        s.SlotRunning[1] = true;
-        s.RunningCount = 1;
-        s.ModelLetter[1] = Model;
-        s.SelectedSlot = s.PolledSlot = 1;
-        s.DecimalPoint[1] = 1;
-    }
-    PanelChanges Answer(int Stage, std::initializer_list<uint32_t> Words) {
-        s.PollStage = static_cast<uint16_t>(Stage);
-        s.RxWords = {};
-        int i = 0;
-        for (uint32_t w : Words) s.RxWords[i++] = w;
+    void Start(uint8_t Model) { DecoderFixture::Start(Model, 1); }
+    PanelChanges Answer(int Stage, std::initializer_list<uint32_t> W) {
+        Words(Stage, W, 1);
         return DecodeParameterPage(s, panel);
     }
-    MonitorState s;
-    FakePanel panel;
 };
+
+// The positions a change list removes from a list, in order.
+std::vector<int> Removed(const PanelChanges& C, std::string_view List) {
+    std::vector<int> positions;
+    for (const PanelChange& change : C.List())
+        if (change.Action == PanelAction::RemoveItem && change.Name == List) positions.push_back(change.Value);
+    return positions;
+}
 }  // namespace
 
 TEST(FirmwareCaption, HighByteInDecimalLowByteInHex) {
@@ -238,19 +236,13 @@ TEST_F(ParameterPage, ModelGOptionWordTrimsHeatCoolX) {
     EXPECT_EQ(ValueOf(c, "HeatCoolX", PanelAction::AppendItem), -1);
     // Bit 3 set: "Cool" and "Heat" go, the last first.
     c = Answer(17, {0, 0, 0, 200, 200, 0, 0, 0x0009});
-    std::vector<int> removed;
-    for (const PanelChange& change : c.List())
-        if (change.Action == PanelAction::RemoveItem) removed.push_back(change.Value);
-    EXPECT_EQ(removed, (std::vector<int>{7, 6}));
+    EXPECT_EQ(Removed(c, "HeatCoolX"), (std::vector<int>{7, 6}));
     EXPECT_EQ(ShownOf(c, "CurrX1Hi"), 0);
     EXPECT_EQ(ShownOf(c, "CurrX2Lb"), 1);
     // A list already short only loses what it has.
     panel.count["HeatCoolX"] = 7;
     c = Answer(17, {0, 0, 0, 200, 200, 0, 0, 0x0408});
-    removed.clear();
-    for (const PanelChange& change : c.List())
-        if (change.Action == PanelAction::RemoveItem) removed.push_back(change.Value);
-    EXPECT_EQ(removed, (std::vector<int>{6}));
+    EXPECT_EQ(Removed(c, "HeatCoolX"), (std::vector<int>{6}));
     EXPECT_EQ(ShownOf(c, "CurrX1Lo"), 1);
     EXPECT_EQ(ShownOf(c, "CurrX2Hi"), 0);
     // Bit 3 clear again with six items: they come back.
