@@ -9,6 +9,7 @@
 #include "app/run_protocol_window.h"
 #include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
+#include "tools/menu/level_and_hide_form.h"
 
 void SetUpApplication(QApplication& App) {
     // The application's title, which message boxes carry. Not its display
@@ -22,7 +23,10 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
       mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
-      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
+      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)),
+      levelAndHide_(std::make_unique<TLevelAndHide>(
+          Monitor, TLevelAndHide::FileDialogs{[this]() -> QFileDialog& { return mainForm_->OpenDialog1(); },
+                                              [this]() -> QFileDialog& { return mainForm_->SaveDialog1(); }})) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
@@ -30,6 +34,12 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
         monitor_->show();
         monitor_->raise();
         monitor_->activateWindow();
+    });
+    levelAndHide_->InstallHooks(monitor_->Hooks);
+    monitor_->SetShowMenuEditor([this] {
+        levelAndHide_->show();
+        levelAndHide_->raise();
+        levelAndHide_->activateWindow();
     });
 }
 

@@ -11,6 +11,7 @@
 class PortCatalog;
 class QApplication;
 class TMainForm;
+class TLevelAndHide;
 class TPMonitor;
 
 // The program's title and help-file text.
@@ -30,6 +31,7 @@ public:
 
     TMainForm& MainForm() { return *mainForm_; }
     TPMonitor& PMonitor() { return *monitor_; }
+    TLevelAndHide& LevelAndHide() { return *levelAndHide_; }
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.
@@ -41,4 +43,6 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     // Created at start-up after the main window, shown from its "MONITOR" entry.
     std::unique_ptr<TPMonitor> monitor_;
+    // Created after the monitor, shown from its "MENU PROPERTY SETTING".
+    std::unique_ptr<TLevelAndHide> levelAndHide_;
 };

@@ -11,3 +11,8 @@ void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption) {
     QMessageBox box(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok, Parent);
     box.exec();
 }
+
+bool AskOkCancel(QWidget* Parent, const QString& Text, const QString& Caption) {
+    QMessageBox box(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok | QMessageBox::Cancel, Parent);
+    return box.exec() == QMessageBox::Ok;
+}

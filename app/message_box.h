@@ -7,3 +7,5 @@ class QWidget;
 void ShowMessage(QWidget* Parent, const QString& Text);
 // The same under a caption of its own.
 void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption);
+// A question under its caption, with OK and Cancel: true when OK is chosen.
+bool AskOkCancel(QWidget* Parent, const QString& Text, const QString& Caption);

@@ -2,19 +2,18 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/atomic_file.h"
+
 namespace {
 // Longer than any number the file can hold with blanks around it.
 constexpr size_t kMostRead = 64;
 constexpr char kBlanks[] = " \t\r\n";
-constexpr int kTempTries = 32;
 
 // Closes the descriptor when it goes.
 class Fd {
@@ -47,16 +46,6 @@ std::optional<int32_t> ParseWord(std::string_view Text) {
     return value;
 }
 
-bool WriteAll(int Fd, std::string_view Bytes) {
-    while (!Bytes.empty()) {
-        const ssize_t n = ::write(Fd, Bytes.data(), Bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        Bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // A file that is there and says it may not be written to.
 bool WriteProtected(const std::filesystem::path& File) {
     struct stat st {};
@@ -64,21 +53,6 @@ bool WriteProtected(const std::filesystem::path& File) {
     // Without any write permission bit it is protected even for a user
     // whom the system would let write anyway.
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(File.c_str(), W_OK) != 0;
-}
-
-// A new file beside Target under a unique name, opened for writing; never
-// an existing file and never a link.
-int CreateTemporary(const std::filesystem::path& Target, std::filesystem::path& Temp) {
-    std::random_device random;
-    for (int i = 0; i < kTempTries; ++i) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        Temp = Target;
-        Temp += suffix;
-        const int fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 }  // namespace
 
@@ -107,13 +81,6 @@ std::optional<int32_t> ReadSettingsFile(const std::filesystem::path& Dir) {
 bool WriteSettingsFile(const std::filesystem::path& Dir, int32_t Code) {
     const std::filesystem::path target = Dir / SettingsFileName;
     if (WriteProtected(target)) return false;
-    std::filesystem::path temp;
-    Fd fd(CreateTemporary(target, temp));
-    if (fd.Get() < 0) return false;
-    const bool written = WriteAll(fd.Get(), std::to_string(Code)) && ::fsync(fd.Get()) == 0;
-    if (!fd.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    AtomicFile file;
+    return file.Create(target) && file.Write(std::to_string(Code)) && file.Commit();
 }

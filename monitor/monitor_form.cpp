@@ -71,6 +71,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
+    connect(ui_->MenuLevelHide, &QAction::triggered, this, &TPMonitor::LevelAndHideClick);
     ConnectSlots();
 }
 
@@ -111,6 +112,10 @@ void TPMonitor::ComAddr0Change(int Tag) {
 
 void TPMonitor::Adr0LbClick(int Tag) {
     Guarded([&] { engine_.Slots.Adr0LbClick(Tag); });
+}
+
+void TPMonitor::LevelAndHideClick() {
+    if (showMenuEditor_) showMenuEditor_();
 }
 
 void TPMonitor::FormShow() { engine_.Requests.FormShow(); }

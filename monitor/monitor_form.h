@@ -6,8 +6,10 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "monitor/com_port_line.h"
 #include "monitor/monitor_engine.h"
@@ -37,6 +39,10 @@ public:
     // Where the decoders, panels, trend and tool windows plug in.
     MonitorHooks Hooks;
     MonitorEngine& Engine() { return engine_; }
+
+    // "MENU PROPERTY SETTING" shows the menu level/hide editor; it works once set.
+    void SetShowMenuEditor(std::function<void()> Show) { showMenuEditor_ = std::move(Show); }
+    void LevelAndHideClick();
 
     void FormShow();
     void FormClose();
@@ -87,4 +93,5 @@ private:
     ComPortLine line_;
     QtGapTimer gap_;
     MonitorEngine engine_;
+    std::function<void()> showMenuEditor_;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sim/menu_settings.h"
+
 namespace {
 // The older model's own answer to the identify function.
 constexpr uint8_t OlderAnswer = 0x77;
@@ -98,6 +100,7 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     case ControllerModel::G:
         for (const auto& [first, count] : ExtraBlocksG) registers.Define(first, count);
         SetAll(registers, ModelBGValues);
+        AddMenuSettings(station);
         break;
     default: SetAll(registers, ModelAValues); break;
     }

@@ -15,7 +15,7 @@ enum class ControllerModel {
     A,
     B,
     C,  // unlocked (security state 8); register 0x4751 holds the security word
-    G,
+    G,  // with the menu level/hide settings (sim/menu_settings.h)
     OlderA,           // a model A that answers the identify function with 0x77
     OlderAException,  // a model A that refuses the identify function (0xE7)
 };
