@@ -31,7 +31,7 @@ QString NameFilterOf(std::string_view Filter) {
            QLatin1Char(')');
 }
 
-std::optional<std::filesystem::path> ChooseFile(QFileDialog& Dialog, std::string_view Filter) {
+std::optional<std::filesystem::path> ChooseFile(QFileDialog& Dialog, std::string_view Filter, QWidget& Owner) {
     const QString filter = NameFilterOf(Filter);
     Dialog.setNameFilter(filter);
     Dialog.selectNameFilter(filter);
@@ -39,7 +39,12 @@ std::optional<std::filesystem::path> ChooseFile(QFileDialog& Dialog, std::string
     const QString first = patterns.isEmpty() ? QString() : patterns.first();
     Dialog.setDefaultSuffix(first.section(QLatin1Char('.'), 1));
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // Lent to the owner while it is shown.
+    QWidget* home = Dialog.parentWidget();
+    Dialog.setParent(&Owner, Dialog.windowFlags());
+    const int result = Dialog.exec();
+    Dialog.setParent(home, Dialog.windowFlags());
+    if (result != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = Dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     return std::filesystem::path(QFile::encodeName(chosen.first()).toStdString());

@@ -35,10 +35,12 @@ public:
         return [File](QDialog& d) {
             auto* dialog = qobject_cast<QFileDialog*>(&d);
             if (!dialog) return d.reject();
-            // As a user would: to the folder, then the name typed.
+            // To the folder, then the name, with nothing left selected from
+            // an earlier use (the name is not put in while its edit has the
+            // focus).
             dialog->setDirectory(QString::fromStdString(File.parent_path().string()));
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QString::fromStdString(File.filename().string()));
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clearFocus();
+            dialog->selectFile(QString::fromStdString(File.filename().string()));
             // The file dialog's own accept, through the public base.
             d.accept();
         };

@@ -170,6 +170,10 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     // A level the controller reports outside the list shows none.
     hooks.MenuLevelLoaded(5);
     EXPECT_EQ(ui().MenuLevelBox->currentIndex(), -1);
+    // Another number typed meanwhile: the answers are not its.
+    ui().MenuNumber->setText("206");
+    hooks.MenuHideLoaded(0);
+    EXPECT_EQ(ui().MenuHideBox->currentIndex(), -1);
 }
 
 TEST_F(MenuEditor, ReadAllAndWriteAllShowTheirProgress) {
@@ -283,10 +287,16 @@ TEST_F(MenuEditor, SaveAsWritesTheFullPathChosenAndAsksBeforeOverwriting) {
         EXPECT_TRUE(script.Windows[0].FileDialog);
     }
     {
-        DialogScript script({DialogScript::Choose(file)});
+        // Shown over the editor, which stays on top; typed without its
+        // extension.
+        DialogScript script({[&](QDialog& d) {
+            EXPECT_EQ(d.parentWidget(), &form);
+            DialogScript::Choose(Path("plant"))(d);
+        }});
         form.MSaveFBtnClick();
         EXPECT_EQ(Bytes(file), std::vector<uint8_t>(expected.begin(), expected.end()));
         EXPECT_EQ(saveDialog.nameFilters(), QStringList("KR Menu setting files (*.m$s *.M$S)"));
+        EXPECT_EQ(saveDialog.parentWidget(), nullptr);
         // Nothing in the working directory, and no temporary left beside it.
         EXPECT_FALSE(std::filesystem::exists("plant.m$s"));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), {}), 1);

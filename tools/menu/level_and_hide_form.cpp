@@ -42,6 +42,7 @@ constexpr int GroupColumns = 3;
 // Rows the table shows at once; the rest scroll.
 constexpr int RowsShown = 20;
 constexpr int CellPadding = 16;
+constexpr int RowPadding = 6;
 constexpr uint32_t BarGreen = 0x00FF00;
 constexpr uint32_t BarRed = 0x0000FF;
 
@@ -135,7 +136,8 @@ void TLevelAndHide::SetUpTable() {
         width += widths[c % GroupColumns];
     }
     table.verticalHeader()->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("000")) + CellPadding);
-    const int rowHeight = table.verticalHeader()->defaultSectionSize();
+    const int rowHeight = metrics.height() + RowPadding;
+    table.verticalHeader()->setDefaultSectionSize(rowHeight);
     const int frame = 2 * table.frameWidth();
     table.setFixedSize(width + table.verticalHeader()->minimumWidth() + table.verticalScrollBar()->sizeHint().width() +
                            frame,
@@ -289,12 +291,18 @@ void TLevelAndHide::ShowAllRows() {
     for (int i = 0; i < MenuItemCount; ++i) ShowMenuRow(i);
 }
 
+bool TLevelAndHide::LoadedItemTyped() const {
+    return TypedMenuNumber(ui_->MenuNumber->text().toStdString()) == state_.MenuItemNumber;
+}
+
 void TLevelAndHide::MenuLevelLoaded(int Level) {
+    if (!LoadedItemTyped()) return;
     levelShown_ = MenuLevelValid(Level) ? Level : -1;
     ui_->MenuLevelBox->setCurrentIndex(levelShown_);
 }
 
 void TLevelAndHide::MenuHideLoaded(int Hide) {
+    if (!LoadedItemTyped()) return;
     hideShown_ = MenuHideValid(Hide) ? Hide : -1;
     ui_->MenuHideBox->setCurrentIndex(hideShown_);
 }
@@ -316,7 +324,7 @@ void TLevelAndHide::TablesReady() {
 void TLevelAndHide::MReadFBtnClick() {
     // The tables are being filled or sent.
     if (state_.MenuReadAllRequest || state_.MenuWriteAllRequest) return;
-    const auto file = ChooseFile(dialogs_.Open(), MsgMenuFileFilter);
+    const auto file = ChooseFile(dialogs_.Open(), MsgMenuFileFilter, *this);
     if (!file) return;
     const auto bytes = ReadWholeFile(*file, MenuFileSize);
     if (!bytes) {
@@ -340,7 +348,7 @@ void TLevelAndHide::MSaveFBtnClick() {
         Tell(MenuItemName(*item) + MsgMenuOutOfRange);
         return;
     }
-    const auto file = ChooseFile(dialogs_.Save(), MsgMenuFileFilter);
+    const auto file = ChooseFile(dialogs_.Save(), MsgMenuFileFilter, *this);
     if (!file) return;
     std::error_code error;
     if (std::filesystem::exists(*file, error) &&

@@ -87,6 +87,8 @@ private:
     // Write All, Save As and the edit box are usable.
     void TablesReady();
     void ShowAllRows();
+    // The item being loaded is still the one typed: its values are shown.
+    bool LoadedItemTyped() const;
     std::array<QRadioButton*, MenuLevels> LevelButtons() const;
     std::array<QRadioButton*, MenuHideStates> HideButtons() const;
     void Tell(const std::string& Text, const char* Caption = nullptr);
