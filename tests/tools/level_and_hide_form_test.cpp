@@ -26,7 +26,7 @@
 #include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 #include "tests/support/event_loop.h"
-#include "tests/tools/dialog_script.h"
+#include "tests/app/modal_watch.h"
 #include "tools/menu/menu_file.h"
 #include "tools/menu/menu_items.h"
 #include "ui_level_and_hide_form.h"
@@ -34,7 +34,9 @@
 namespace {
 class MenuEditor : public testing::Test {
 protected:
-    MenuEditor() : form(state, {[this]() -> QFileDialog& { return openDialog; }, [this]() -> QFileDialog& { return saveDialog; }}) {
+    MenuEditor()
+        : form(state, {[this]() -> QFileDialog& { return openDialog; },
+                       [this]() -> QFileDialog& { return saveDialog; }}) {
         form.InstallHooks(hooks);
         for (QFileDialog* d : {&openDialog, &saveDialog}) d->setOption(QFileDialog::DontUseNativeDialog);
         openDialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -48,7 +50,9 @@ protected:
         state.RunningCount = 1;
         state.SelectedSlot = 0;
     }
-    std::filesystem::path Path(const char* Name) const { return std::filesystem::path(temp.path().toStdString()) / Name; }
+    std::filesystem::path Path(const char* Name) const {
+        return std::filesystem::path(temp.path().toStdString()) / Name;
+    }
     std::vector<uint8_t> Bytes(const std::filesystem::path& File) const {
         std::ifstream in(File, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -125,10 +129,10 @@ TEST_F(MenuEditor, AMenuNumberTypedEnablesLoadAndClearsTheCombos) {
 TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     ui().MenuNumber->setText("205");
     {
-        DialogScript script;
+        ModalWatch watch;
         QTest::mouseClick(ui().LoadMenuInfoBtn, Qt::LeftButton);
-        ASSERT_EQ(script.Windows.size(), 1u);
-        EXPECT_EQ(script.Windows[0].Text, MsgMenuNoDevice);
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        EXPECT_EQ(watch.Windows[0].Text, MsgMenuNoDevice);
         EXPECT_FALSE(state.MenuLoadRequest);
     }
     Connect();
@@ -155,10 +159,10 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     EXPECT_EQ(state.WriteValue, (1 << 12) + 205);
     // The one pending write has not gone: the next choice waits.
     {
-        DialogScript script;
+        ModalWatch watch;
         QTest::keyClick(ui().MenuHideBox, Qt::Key_Up);
-        ASSERT_EQ(script.Windows.size(), 1u);
-        EXPECT_EQ(script.Windows[0].Text, MsgMenuWriteWaiting);
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        EXPECT_EQ(watch.Windows[0].Text, MsgMenuWriteWaiting);
     }
     EXPECT_EQ(ui().MenuHideBox->currentIndex(), 1);
     EXPECT_EQ(state.WriteRegister, 0x112B);
@@ -217,10 +221,10 @@ TEST_F(MenuEditor, ReadAllAndWriteAllShowTheirProgress) {
     state.MenuHideTable[30] = 2;
     hooks.ShowMenuRow(30);
     EXPECT_EQ(form.CellText(6, 5), "? 2");
-    DialogScript script;
+    ModalWatch watch;
     QTest::mouseClick(ui().UploadAllMenuBtn, Qt::LeftButton);
-    ASSERT_EQ(script.Windows.size(), 1u);
-    EXPECT_EQ(script.Windows[0].Text.toStdString(), std::string("P205") + MsgMenuOutOfRange);
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text.toStdString(), std::string("P205") + MsgMenuOutOfRange);
     EXPECT_FALSE(state.MenuWriteAllRequest);
 }
 
@@ -280,18 +284,18 @@ TEST_F(MenuEditor, SaveAsWritesTheFullPathChosenAndAsksBeforeOverwriting) {
     const auto file = Path("plant.m$s");
     const auto expected = BuildMenuFile(state.MenuLevelTable, state.MenuHideTable);
     {
-        DialogScript script({DialogScript::Cancel()});
+        ModalWatch watch({ModalWatch::Cancel()});
         form.MSaveFBtnClick();
         EXPECT_FALSE(std::filesystem::exists(file));
-        ASSERT_EQ(script.Windows.size(), 1u);
-        EXPECT_TRUE(script.Windows[0].FileDialog);
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        EXPECT_TRUE(watch.Windows[0].ClassName == "QFileDialog");
     }
     {
         // Shown over the editor, which stays on top; typed without its
         // extension.
-        DialogScript script({[&](QDialog& d) {
+        ModalWatch watch({[&](QDialog& d) {
             EXPECT_EQ(d.parentWidget(), &form);
-            DialogScript::Choose(Path("plant"))(d);
+            ModalWatch::Choose(Path("plant"))(d);
         }});
         form.MSaveFBtnClick();
         EXPECT_EQ(Bytes(file), std::vector<uint8_t>(expected.begin(), expected.end()));
@@ -303,25 +307,25 @@ TEST_F(MenuEditor, SaveAsWritesTheFullPathChosenAndAsksBeforeOverwriting) {
     }
     Fill(0);
     {
-        DialogScript script({DialogScript::Choose(file), DialogScript::Press(QMessageBox::Cancel)});
+        ModalWatch watch({ModalWatch::Choose(file), ModalWatch::Press(QMessageBox::Cancel)});
         form.MSaveFBtnClick();
-        ASSERT_EQ(script.Windows.size(), 2u);
-        EXPECT_EQ(script.Windows[1].Text, "Over write file : plant.m$s");
-        EXPECT_EQ(script.Windows[1].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        EXPECT_EQ(watch.Windows[1].Text, "Over write file : plant.m$s");
+        EXPECT_EQ(watch.Windows[1].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
         EXPECT_EQ(Bytes(file), std::vector<uint8_t>(expected.begin(), expected.end()));
     }
     {
-        DialogScript script({DialogScript::Choose(file), DialogScript::Press(QMessageBox::Ok)});
+        ModalWatch watch({ModalWatch::Choose(file), ModalWatch::Press(QMessageBox::Ok)});
         form.MSaveFBtnClick();
         const auto now = BuildMenuFile(state.MenuLevelTable, state.MenuHideTable);
         EXPECT_EQ(Bytes(file), std::vector<uint8_t>(now.begin(), now.end()));
     }
     // A file that would be refused when loaded is not written.
     state.MenuLevelTable[0] = 9;
-    DialogScript script;
+    ModalWatch watch;
     form.MSaveFBtnClick();
-    ASSERT_EQ(script.Windows.size(), 1u);
-    EXPECT_EQ(script.Windows[0].Text.toStdString(), std::string("P101") + MsgMenuOutOfRange);
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text.toStdString(), std::string("P101") + MsgMenuOutOfRange);
 }
 
 TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
@@ -349,20 +353,20 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
         const auto bad = Path((std::string(c.what) + ".m$s").c_str());
         if (!c.bytes.empty()) Write(bad, c.bytes);
         openDialog.setFileMode(c.bytes.empty() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        DialogScript script({DialogScript::Choose(bad)});
+        ModalWatch watch({ModalWatch::Choose(bad)});
         form.MReadFBtnClick();
-        ASSERT_EQ(script.Windows.size(), 2u);
-        EXPECT_EQ(script.Windows[1].Text, c.text);
-        EXPECT_EQ(script.Windows[1].Title, c.caption);
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        EXPECT_EQ(watch.Windows[1].Text, c.text);
+        EXPECT_EQ(watch.Windows[1].Title, c.caption);
         EXPECT_EQ(state.MenuLevelTable, before.MenuLevelTable);
         EXPECT_EQ(state.MenuHideTable, before.MenuHideTable);
         EXPECT_FALSE(ui().UploadAllMenuBtn->isEnabled());
     }
 
     openDialog.setFileMode(QFileDialog::ExistingFile);
-    DialogScript script({DialogScript::Choose(file)});
+    ModalWatch watch({ModalWatch::Choose(file)});
     form.MReadFBtnClick();
-    EXPECT_EQ(script.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows.size(), 1u);
     const auto loaded = BuildMenuFile(state.MenuLevelTable, state.MenuHideTable);
     EXPECT_EQ(loaded, good);
     EXPECT_EQ(form.CellText(2, 1), "Regulation");

@@ -14,7 +14,7 @@
 #include "monitor/monitor_engine.h"
 #include "sim/menu_settings.h"
 #include "tests/monitor/link_rig.h"
-#include "tests/tools/dialog_script.h"
+#include "tests/app/modal_watch.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/menu/menu_items.h"
 #include "ui_level_and_hide_form.h"
@@ -51,7 +51,8 @@ void PrintTo(const Tables& t, std::ostream* os) {
 }
 
 struct MenuLink : LinkParts {
-    MenuLink() : LinkParts(CommMode::Ascii), engine(state, settings, line, gap, view, hooks), form(state, {dialog, dialog}) {
+    MenuLink()
+        : LinkParts(CommMode::Ascii), engine(state, settings, line, gap, view, hooks), form(state, {dialog, dialog}) {
         Deliver(engine.Requests);
         engine.Requests.ResetMonitorState();
         form.InstallHooks(hooks);
@@ -84,7 +85,8 @@ struct MenuLink : LinkParts {
     std::vector<MenuReq> MenuRequests(size_t Skip = 0) const {
         std::vector<MenuReq> out;
         for (const RequestRecord& r : bus.Log().Records())
-            if (r.Address == 0x112A || r.Address == 0x112B) out.push_back({r.Address, r.Function == 0x06 ? r.Value : 0});
+            if (r.Address == 0x112A || r.Address == 0x112B)
+                out.push_back({r.Address, r.Function == 0x06 ? r.Value : 0});
         out.erase(out.begin(), out.begin() + std::min(Skip, out.size()));
         return out;
     }
@@ -190,10 +192,10 @@ TEST(MenuLink, ValuesTheControllerHoldsOutsideTheRangesAreShownAndNeverWrittenBa
     EXPECT_EQ(rig.form.CellText(2, 4), "? 7");
     EXPECT_EQ(rig.form.CellText(6, 15), "? 2");
     const size_t before = rig.MenuRequests().size();
-    DialogScript script;
+    ModalWatch watch;
     rig.form.UploadAllMenuBtnClick();
-    ASSERT_EQ(script.Windows.size(), 1u);
-    EXPECT_EQ(script.Windows[0].Text.toStdString(), std::string("P104") + MsgMenuOutOfRange);
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text.toStdString(), std::string("P104") + MsgMenuOutOfRange);
     PumpFor(50ms);
     EXPECT_EQ(rig.MenuRequests().size(), before);
 }

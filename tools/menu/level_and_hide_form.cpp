@@ -46,7 +46,7 @@ constexpr int RowPadding = 6;
 constexpr uint32_t BarGreen = 0x00FF00;
 constexpr uint32_t BarRed = 0x0000FF;
 
-QString Text(const std::string& Text) { return QString::fromStdString(Text); }
+QString ToQString(const std::string& Text) { return QString::fromStdString(Text); }
 
 // The checked button's place among Buttons; -1 for none.
 int Chosen(std::span<QRadioButton* const> Buttons) {
@@ -147,14 +147,14 @@ void TLevelAndHide::SetUpTable() {
 QString TLevelAndHide::CellText(int Column, int Row) const {
     const QTableWidget& table = *ui_->MenuTable;
     if (Column == 0 && Row == 0) return {};
-    if (Row == 0) return table.horizontalHeaderItem(Column - 1) ? table.horizontalHeaderItem(Column - 1)->text() : QString();
-    if (Column == 0) return table.verticalHeaderItem(Row - 1) ? table.verticalHeaderItem(Row - 1)->text() : QString();
-    const QTableWidgetItem* item = table.item(Row - 1, Column - 1);
+    const QTableWidgetItem* item = Row == 0      ? table.horizontalHeaderItem(Column - 1)
+                                   : Column == 0 ? table.verticalHeaderItem(Row - 1)
+                                                 : table.item(Row - 1, Column - 1);
     return item ? item->text() : QString();
 }
 
 void TLevelAndHide::SetCell(int Column, int Row, const std::string& Text) {
-    if (QTableWidgetItem* item = ui_->MenuTable->item(Row - 1, Column - 1)) item->setText(::Text(Text));
+    if (QTableWidgetItem* item = ui_->MenuTable->item(Row - 1, Column - 1)) item->setText(ToQString(Text));
 }
 
 void TLevelAndHide::showEvent(QShowEvent* Event) {
@@ -190,47 +190,51 @@ void TLevelAndHide::LoadMenuInfoBtnClick() {
     const auto number = TypedMenuNumber(ui_->MenuNumber->text().toStdString());
     if (!number) return;
     const MenuAskResult asked = AskMenuLoad(state_, *number);
-    if (asked.Outcome != MenuAsk::Started) {
-        if (asked.Outcome == MenuAsk::NoDevice) Tell(MsgMenuNoDevice);
-        return;
-    }
+    TellRefusal(asked);
+    if (asked.Outcome != MenuAsk::Started) return;
     ui_->MenuLevelBox->setEnabled(true);
     ui_->MenuHideBox->setEnabled(true);
 }
 
-void TLevelAndHide::MenuLevelBoxChange() { WriteCombo(MenuLevelRegister, ui_->MenuLevelBox->currentIndex(), levelShown_, *ui_->MenuLevelBox); }
+void TLevelAndHide::MenuLevelBoxChange() { WriteCombo(MenuLevelRegister, levelShown_, *ui_->MenuLevelBox); }
 
-void TLevelAndHide::MenuHideBoxChange() { WriteCombo(MenuHideRegister, ui_->MenuHideBox->currentIndex(), hideShown_, *ui_->MenuHideBox); }
+void TLevelAndHide::MenuHideBoxChange() { WriteCombo(MenuHideRegister, hideShown_, *ui_->MenuHideBox); }
 
-void TLevelAndHide::WriteCombo(uint16_t Register, int Field, int& Written, QComboBox& Box) {
+void TLevelAndHide::WriteCombo(uint16_t Register, int& Written, QComboBox& Box) {
     const auto number = TypedMenuNumber(ui_->MenuNumber->text().toStdString());
-    if (!number || Field < 0) return;
-    const MenuAskResult asked = AskMenuWrite(state_, Register, Field, *number);
+    const int field = Box.currentIndex();
+    if (!number || field < 0) return;
+    const MenuAskResult asked = AskMenuWrite(state_, Register, field, *number);
     if (asked.Outcome == MenuAsk::Started) {
-        Written = Field;
+        Written = field;
         return;
     }
     // Not written: the combo shows what the controller has.
     Box.setCurrentIndex(Written);
-    Tell(asked.Outcome == MenuAsk::NoDevice ? MsgMenuNoDevice : MsgMenuWriteWaiting);
+    TellRefusal(asked);
 }
 
 void TLevelAndHide::LoadAllMenuInfoBtnClick() {
     const MenuAskResult asked = AskMenuReadAll(state_);
-    if (asked.Outcome == MenuAsk::Started)
-        ShowBar("Loading", BarGreen);
-    else if (asked.Outcome == MenuAsk::NoDevice)
-        Tell(MsgMenuNoDevice);
+    if (asked.Outcome == MenuAsk::Started) ShowBar("Loading", BarGreen);
+    TellRefusal(asked);
 }
 
 void TLevelAndHide::UploadAllMenuBtnClick() {
     const MenuAskResult asked = AskMenuWriteAll(state_);
-    if (asked.Outcome == MenuAsk::Started)
-        ShowBar("Writing", BarRed);
-    else if (asked.Outcome == MenuAsk::NoDevice)
-        Tell(MsgMenuNoDevice);
-    else if (asked.Outcome == MenuAsk::OutOfRange)
-        Tell(MenuItemName(asked.Item) + MsgMenuOutOfRange);
+    if (asked.Outcome == MenuAsk::Started) ShowBar("Writing", BarRed);
+    TellRefusal(asked);
+}
+
+void TLevelAndHide::TellRefusal(const MenuAskResult& Asked) {
+    switch (Asked.Outcome) {
+    case MenuAsk::NoDevice: Tell(MsgMenuNoDevice); break;
+    case MenuAsk::WriteWaiting: Tell(MsgMenuWriteWaiting); break;
+    case MenuAsk::OutOfRange: Tell(MenuItemName(Asked.Item) + MsgMenuOutOfRange); break;
+    // A transfer that runs shows its bar: the click is ignored.
+    case MenuAsk::Busy:
+    case MenuAsk::Started: break;
+    }
 }
 
 void TLevelAndHide::ShowBar(const char* Caption, uint32_t Colour) {
@@ -366,7 +370,7 @@ void TLevelAndHide::RetBtnClick() { close(); }
 
 void TLevelAndHide::Tell(const std::string& Text, const char* Caption) {
     if (Caption)
-        ShowMessage(this, ::Text(Text), QString::fromLatin1(Caption));
+        ShowMessage(this, ToQString(Text), QString::fromLatin1(Caption));
     else
-        ShowMessage(this, ::Text(Text));
+        ShowMessage(this, ToQString(Text));
 }

@@ -16,6 +16,7 @@
 
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
+#include "tools/menu/menu_requests.h"
 #include "tools/tools_constants.h"
 
 class QComboBox;
@@ -81,8 +82,9 @@ protected:
 private:
     void SetUpTable();
     void SetCell(int Column, int Row, const std::string& Text);
-    // A single write of the combo's choice, or the combo back to what it had.
-    void WriteCombo(uint16_t Register, int Field, int& Written, QComboBox& Box);
+    // A single write of the combo's choice, or the combo back to what it
+    // showed last (Written).
+    void WriteCombo(uint16_t Register, int& Written, QComboBox& Box);
     void ShowBar(const char* Caption, uint32_t Colour);
     // Write All, Save As and the edit box are usable.
     void TablesReady();
@@ -92,6 +94,8 @@ private:
     std::array<QRadioButton*, MenuLevels> LevelButtons() const;
     std::array<QRadioButton*, MenuHideStates> HideButtons() const;
     void Tell(const std::string& Text, const char* Caption = nullptr);
+    // Why the engine was not asked, when the user needs to know.
+    void TellRefusal(const MenuAskResult& Asked);
 
     std::unique_ptr<Ui::LevelAndHideForm> ui_;
     MonitorState& state_;
