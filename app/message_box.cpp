@@ -11,3 +11,14 @@ void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption) {
     QMessageBox box(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok, Parent);
     box.exec();
 }
+
+bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption) {
+    QMessageBox box(QMessageBox::Question, Caption, Text, QMessageBox::Yes | QMessageBox::No, Parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool AskOkCancel(QWidget* Parent, const QString& Text) {
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), Text,
+                    QMessageBox::Ok | QMessageBox::Cancel, Parent);
+    return box.exec() == QMessageBox::Ok;
+}

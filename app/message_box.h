@@ -1,5 +1,6 @@
 #pragma once
-// The plain message box: the text, the program's title and an OK button.
+// The plain message box: the text, the program's title and an OK button;
+// and the two questions the windows ask.
 class QString;
 class QWidget;
 
@@ -7,3 +8,9 @@ class QWidget;
 void ShowMessage(QWidget* Parent, const QString& Text);
 // The same under a caption of its own.
 void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption);
+
+// A question with the buttons Yes and No; true for Yes.
+bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption);
+// A confirmation with the buttons OK and Cancel, under the program's title;
+// true for OK.
+bool AskOkCancel(QWidget* Parent, const QString& Text);
