@@ -26,6 +26,8 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();
