@@ -1,17 +1,15 @@
 #include "app/data_file.h"
 
+#include "app/atomic_file.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
 
 namespace {
-constexpr int kTempTries = 32;
-
 // Closes the descriptor when it goes.
 class Fd {
 public:
@@ -31,39 +29,6 @@ private:
     int fd_;
 };
 
-bool WriteAll(int Fd, std::span<const uint8_t> Bytes) {
-    while (!Bytes.empty()) {
-        const ssize_t n = ::write(Fd, Bytes.data(), Bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        Bytes = Bytes.subspan(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// A file that is there and says it may not be written to.
-bool WriteProtected(const std::filesystem::path& File) {
-    struct stat st {};
-    if (::stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // Without any write permission bit it is protected even for a user
-    // whom the system would let write anyway.
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(File.c_str(), W_OK) != 0;
-}
-
-// A new file beside Target under a unique name, opened for writing; never
-// an existing file and never a link.
-int CreateTemporary(const std::filesystem::path& Target, std::filesystem::path& Temp) {
-    std::random_device random;
-    for (int i = 0; i < kTempTries; ++i) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        Temp = Target;
-        Temp += suffix;
-        const int fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
 }  // namespace
 
 DataFileContents ReadDataFile(const std::filesystem::path& File, size_t MostBytes) {
@@ -98,14 +63,7 @@ DataFileContents ReadDataFile(const std::filesystem::path& File, size_t MostByte
 }
 
 bool WriteDataFile(const std::filesystem::path& Target, std::span<const uint8_t> Bytes) {
-    if (WriteProtected(Target)) return false;
-    std::filesystem::path temp;
-    Fd fd(CreateTemporary(Target, temp));
-    if (fd.Get() < 0) return false;
-    const bool written = WriteAll(fd.Get(), Bytes) && ::fsync(fd.Get()) == 0;
-    if (!fd.Close() || !written || ::rename(temp.c_str(), Target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    AtomicFile file;
+    return file.Create(Target) &&
+           file.Write(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size())) && file.Commit();
 }

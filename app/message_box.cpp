@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 void ShowMessage(QWidget* Parent, const QString& Text) {
     ShowMessage(Parent, Text, QCoreApplication::applicationName());
@@ -21,4 +23,9 @@ bool AskOkCancel(QWidget* Parent, const QString& Text) {
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), Text,
                     QMessageBox::Ok | QMessageBox::Cancel, Parent);
     return box.exec() == QMessageBox::Ok;
+}
+
+void ShowMessageLater(QWidget* Parent, const QString& Text) {
+    QPointer<QWidget> parent(Parent);
+    QTimer::singleShot(0, qApp, [parent, Text] { ShowMessage(parent, Text); });
 }

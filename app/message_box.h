@@ -14,3 +14,6 @@ bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption);
 // A confirmation with the buttons OK and Cancel, under the program's title;
 // true for OK.
 bool AskOkCancel(QWidget* Parent, const QString& Text);
+// The same box once the current handler has returned: for messages from
+// inside a port's handler, which must not run a nested event loop.
+void ShowMessageLater(QWidget* Parent, const QString& Text);

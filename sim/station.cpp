@@ -43,6 +43,11 @@ void Station::SetHandler(uint8_t function, Handler handler) {
     handlers_[function] = std::move(handler);
 }
 
+Station::Handler Station::HandlerOf(uint8_t function) const {
+    const auto it = handlers_.find(function);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
 std::optional<Pdu> Station::Answer(const Pdu& request) {
     const auto it = handlers_.find(request.Function);
     if (it == handlers_.end()) return ExceptionPdu(request.Function, modbus_error::IllegalFunction);

@@ -38,6 +38,8 @@ public:
 
     // Gives a function code its own handling (or replaces it).
     void SetHandler(uint8_t function, Handler handler);
+    // The handling of a function code; empty when it has none.
+    Handler HandlerOf(uint8_t function) const;
     // A function with no handler gets the illegal-function exception.
     std::optional<Pdu> Answer(const Pdu& request);
 
