@@ -7,9 +7,9 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "app/tool_links.h"
 #include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
-#include "tools/menu/level_and_hide_form.h"
 
 void SetUpApplication(QApplication& App) {
     // The application's title, which message boxes carry. Not its display
@@ -23,23 +23,23 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
       mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
-      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)),
-      levelAndHide_(std::make_unique<TLevelAndHide>(
-          Monitor, TLevelAndHide::FileDialogs{[this]() -> QFileDialog& { return mainForm_->OpenDialog1(); },
-                                              [this]() -> QFileDialog& { return mainForm_->SaveDialog1(); }})) {
+      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
+    const ToolLinks links{State,
+                          Arbiter,
+                          form.ComPort1,
+                          form.Port1(),
+                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
+    tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form, {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();
         monitor_->activateWindow();
-    });
-    levelAndHide_->InstallHooks(monitor_->Hooks);
-    monitor_->SetShowMenuEditor([this] {
-        levelAndHide_->show();
-        levelAndHide_->raise();
-        levelAndHide_->activateWindow();
     });
 }
 

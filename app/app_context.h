@@ -9,9 +9,9 @@
 #include "monitor/monitor_state.h"
 
 class PortCatalog;
+class ToolWindows;
 class QApplication;
 class TMainForm;
-class TLevelAndHide;
 class TPMonitor;
 
 // The program's title and help-file text.
@@ -27,11 +27,11 @@ public:
 
     LinkState State;
     LinkArbiter Arbiter;
+
     MonitorState Monitor;
 
     TMainForm& MainForm() { return *mainForm_; }
     TPMonitor& PMonitor() { return *monitor_; }
-    TLevelAndHide& LevelAndHide() { return *levelAndHide_; }
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.
@@ -43,6 +43,5 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     // Created at start-up after the main window, shown from its "MONITOR" entry.
     std::unique_ptr<TPMonitor> monitor_;
-    // Created after the monitor, shown from its "MENU PROPERTY SETTING".
-    std::unique_ptr<TLevelAndHide> levelAndHide_;
+    std::unique_ptr<ToolWindows> tools_;
 };

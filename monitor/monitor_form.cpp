@@ -19,6 +19,7 @@
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
+#include "monitor/monitor_form_buffer.h"
 #include "platform/exception_display.h"
 #include "ui_monitor_form.h"
 
@@ -73,6 +74,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
     connect(ui_->MenuLevelHide, &QAction::triggered, this, &TPMonitor::LevelAndHideClick);
     ConnectSlots();
+    ConnectBufferMenus(Link.Settings);
 }
 
 TPMonitor::~TPMonitor() = default;

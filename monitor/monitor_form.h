@@ -21,6 +21,8 @@
 
 struct LinkState;
 class LinkArbiter;
+class QAction;
+class QFileDialog;
 class QTimer;
 class QWidget;
 namespace Ui {
@@ -52,6 +54,14 @@ public:
     void RunBt0Click(int Tag);
     void ComAddr0Change(int Tag);
     void Adr0LbClick(int Tag);
+    // The parameter buffer: upload, download and its files.
+    void UPLOAD1Click();
+    void DOWNLOAD1Click(QAction* Sender);
+    void OPEN1Click();
+    void SAVE1Click();
+    void SAVEAS1Click();
+    // The main window's shared file dialogs, made when first used.
+    void SetFileDialogs(std::function<QFileDialog&()> Open, std::function<QFileDialog&()> Save);
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -81,6 +91,7 @@ protected:
 
 private:
     void ConnectSlots();
+    void ConnectBufferMenus(const CommSettings& Settings);
     // The control of a slot's row, by its name and the slot's number.
     template <class T>
     T* SlotControl(const char* Name, int Slot) const;
@@ -94,4 +105,6 @@ private:
     QtGapTimer gap_;
     MonitorEngine engine_;
     std::function<void()> showMenuEditor_;
+    struct BufferParts;
+    std::unique_ptr<BufferParts> buffer_;
 };

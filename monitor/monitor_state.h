@@ -78,6 +78,9 @@ struct MonitorState {
     // 255: unknown, the next status answer redraws.
     PerSlot<uint8_t> StatusByte{255, 255, 255, 255};
     PerSlot<uint16_t> EditAllowed{255, 255, 255, 255};
+    // Model 'G': the option word (register 0x1180) as last read on its
+    // extension page.
+    PerSlot<uint32_t> ModelGOptions{};
 
     // ---- Poll scheduler ----
     uint16_t RunningCount = 0;
@@ -108,6 +111,7 @@ struct MonitorState {
     int UploadIndex = 0;
     int UploadRegister = 0;  // the next register the upload reads
     bool DownloadActive = false;
+    int DownloadStep = 0;  // the download's step
     bool BroadcastActive = false;
     bool RampReadRequest = false;
     bool RampReadActive = false;
@@ -127,10 +131,23 @@ struct MonitorState {
     bool MenuHideDone = false;
     bool MenuLevelPhase = false;
 
+    // ---- Read by the download ----
+    // The selected model 'G' controller's SV control (register 0x1120), as
+    // the list CtrlSVSetX shows it: 0 "Const SV", 1 "Slope SV", 2 "Ramp
+    // Soak", 3 "Remote SV"; its page decoder keeps it.
+    int CtrlSVSetX = 0;
+
     // ---- What the transfers fill ----
     std::array<uint8_t, ParameterBufferSize> ParameterBuffer{};
     std::string BufferVersionText = "RUR V1.00";
     bool FileNameKnown = false;
+    // The monitor's own parameter file: the full path last chosen in SAVE
+    // AS, whose extension gives the format SAVE writes. Opening a file
+    // leaves it alone.
+    std::string DataFileName;
+    // The station the buffer was uploaded from, which a package names; 0
+    // for a buffer opened from a file (the selected slot's is taken then).
+    uint16_t BufferStation = 0;
     std::array<uint8_t, RampRawBufferSize> RampRawBuffer{};
     std::array<int, MenuItemCount> MenuLevelTable{};
     std::array<int, MenuItemCount> MenuHideTable{};

@@ -89,6 +89,45 @@ Station::Handler Identify(ControllerModel Model) {
 }
 }  // namespace
 
+// ---- The parameter image and the unlock ----
+namespace {
+constexpr uint16_t UnlockRegisterA = 0x471B;  // the firmware-version register
+constexpr uint16_t UnlockRegisterOthers = 0x472A;
+constexpr uint16_t ImageRegisterA = 0x472F;
+constexpr uint16_t ImageRegisterBC = 0x474C;
+// Model 'B' has one register in the 0x1000 block, which a download writes.
+constexpr uint16_t OptionRegisterB = 0x1017;
+
+ImageRegister ParameterImage(uint16_t Register, bool Writable) {
+    ImageRegister image{.Register = Register, .Writable = Writable};
+    for (int i = 0; i < 256; ++i) image.Bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return image;
+}
+
+// Models 'A', 'B' and 'C' give their parameter image through one register;
+// model 'B' also takes image bytes there, each right after the unlock.
+void SetUpMemory(Station& S, ControllerModel Model) {
+    ControllerMemory& memory = S.Memory();
+    switch (Model) {
+    case ControllerModel::B:
+        memory.UnlockRegister = UnlockRegisterOthers;
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, true));
+        S.Registers().Set(OptionRegisterB, 0);
+        break;
+    case ControllerModel::C:
+        memory.UnlockRegister = UnlockRegisterOthers;
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
+        break;
+    case ControllerModel::G: memory.UnlockRegister = UnlockRegisterOthers; break;
+    default:
+        memory.UnlockRegister = UnlockRegisterA;
+        memory.Images.push_back(ParameterImage(ImageRegisterA, false));
+        break;
+    }
+    ServeControllerMemory(S);
+}
+}  // namespace
+
 Station MakeController(uint8_t Address, const LineFormat& Format, ControllerModel Model) {
     Station station(Address, Format);
     RegisterFile& registers = station.Registers();
@@ -100,7 +139,6 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     case ControllerModel::G:
         for (const auto& [first, count] : ExtraBlocksG) registers.Define(first, count);
         SetAll(registers, ModelBGValues);
-        AddMenuSettings(station);
         break;
     default: SetAll(registers, ModelAValues); break;
     }
@@ -115,6 +153,9 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
         break;
     default: station.SetHandler(controller_identity::Function, Identify(Model)); break;
     }
+    SetUpMemory(station, Model);
+    // Over the memory's handlers: the menu registers answer first.
+    if (Model == ControllerModel::G) AddMenuSettings(station);
     return station;
 }
 

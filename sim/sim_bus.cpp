@@ -112,8 +112,12 @@ void SimBus::Run() {
         }
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
-        quietAt = steady_clock::now() + SilenceGap(speed);
-        if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
+        if (auto frame = framer.Push(got[0])) {
+            Serve(*frame, speed, stopBits);
+            continue;
+        }
+        quietAt = steady_clock::now() +
+                  (framer.PendingMode() == FrameMode::Ascii ? AsciiCharacterGap : SilenceGap(speed));
     }
 }
 

@@ -26,7 +26,10 @@ public:
         QMessageBox::StandardButtons Buttons;  // a message box's buttons
     };
 
-    explicit ModalWatch(std::vector<Step> Steps = {}) : steps_(Steps.begin(), Steps.end()) {
+    explicit ModalWatch(std::vector<Step> Steps = {}) : ModalWatch(false, std::move(Steps)) {}
+    // LeaveFileDialogs: file dialogs are left for another helper to answer.
+    explicit ModalWatch(bool LeaveFileDialogs, std::vector<Step> Steps = {})
+        : steps_(Steps.begin(), Steps.end()), leaveFileDialogs_(LeaveFileDialogs) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
         timer_.start(5);
     }
@@ -63,6 +66,7 @@ private:
     void Check() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
+        if (leaveFileDialogs_ && qobject_cast<QFileDialog*>(dialog)) return;
         const auto* box = qobject_cast<QMessageBox*>(dialog);
         Windows.push_back({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(),
                            box ? box->text() : QString(), dialog->windowFlags(),
@@ -73,5 +77,6 @@ private:
     }
 
     std::deque<Step> steps_;
+    bool leaveFileDialogs_;
     QTimer timer_;
 };

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <vector>
 
@@ -339,11 +340,11 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
 
     struct Case {
         const char* what;
-        std::vector<uint8_t> bytes;  // empty: no file at all
+        std::vector<uint8_t> bytes;  // empty: a FIFO, which is never read
         const char* text;
         const char* caption;
     } cases[] = {
-        {"missing", {}, MsgFileOpenError, MsgFileErrorCaption},
+        {"fifo", {}, MsgFileOpenError, MsgFileErrorCaption},
         {"short", std::vector<uint8_t>(good.begin(), good.end() - 1), MsgFileDataError, MsgDataErrorCaption},
         {"trailer", [&] { std::vector<uint8_t> b(good.begin(), good.end()); b[188] ^= 1; return b; }(),
          MsgFileDataError, MsgDataErrorCaption},
@@ -351,8 +352,10 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto bad = Path((std::string(c.what) + ".m$s").c_str());
-        if (!c.bytes.empty()) Write(bad, c.bytes);
-        openDialog.setFileMode(c.bytes.empty() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (c.bytes.empty())
+            ASSERT_EQ(::mkfifo(bad.c_str(), 0600), 0);
+        else
+            Write(bad, c.bytes);
         ModalWatch watch({ModalWatch::Choose(bad)});
         form.MReadFBtnClick();
         ASSERT_EQ(watch.Windows.size(), 2u);
@@ -363,7 +366,6 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
         EXPECT_FALSE(ui().UploadAllMenuBtn->isEnabled());
     }
 
-    openDialog.setFileMode(QFileDialog::ExistingFile);
     ModalWatch watch({ModalWatch::Choose(file)});
     form.MReadFBtnClick();
     EXPECT_EQ(watch.Windows.size(), 1u);
@@ -382,12 +384,16 @@ TEST(MenuEditorInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
                    temp.path().toStdString());
     EXPECT_TRUE(app.PMonitor().Hooks.ShowMenuRow);
     EXPECT_TRUE(app.PMonitor().Hooks.MenuTransferEnded);
-    EXPECT_FALSE(app.LevelAndHide().isVisible());
+    TLevelAndHide* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TLevelAndHide*>(w)) editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
     // The entry is enabled once a model G controller is polled.
     auto* entry = app.PMonitor().findChild<QAction*>("MenuLevelHide");
     ASSERT_NE(entry, nullptr);
     entry->setEnabled(true);
     entry->trigger();
-    EXPECT_TRUE(app.LevelAndHide().isVisible());
-    EXPECT_FALSE(app.LevelAndHide().isModal());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
 }

@@ -23,9 +23,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/atomic_file.h"
-#include "app/file_dialog.h"
-#include "app/file_read.h"
+#include "app/data_file.h"
+#include "app/file_dialogs.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "monitor/menu_transfer.h"
@@ -328,14 +327,14 @@ void TLevelAndHide::TablesReady() {
 void TLevelAndHide::MReadFBtnClick() {
     // The tables are being filled or sent.
     if (state_.MenuReadAllRequest || state_.MenuWriteAllRequest) return;
-    const auto file = ChooseFile(dialogs_.Open(), MsgMenuFileFilter, *this);
+    const auto file = RunFileDialog(dialogs_.Open(), MsgMenuFileFilter, this);
     if (!file) return;
-    const auto bytes = ReadWholeFile(*file, MenuFileSize);
-    if (!bytes) {
+    const DataFileContents contents = ReadDataFile(*file, MenuFileSize);
+    if (contents.Status == DataFileStatus::OpenFailed || contents.Status == DataFileStatus::ReadFailed) {
         Tell(MsgFileOpenError, MsgFileErrorCaption);
         return;
     }
-    const auto tables = ParseMenuFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    const auto tables = contents.Status == DataFileStatus::Read ? ParseMenuFile(contents.Bytes) : std::nullopt;
     if (!tables) {
         AskOkCancel(this, QString::fromLatin1(MsgFileDataError), QString::fromLatin1(MsgDataErrorCaption));
         return;
@@ -352,17 +351,14 @@ void TLevelAndHide::MSaveFBtnClick() {
         Tell(MenuItemName(*item) + MsgMenuOutOfRange);
         return;
     }
-    const auto file = ChooseFile(dialogs_.Save(), MsgMenuFileFilter, *this);
+    const auto file = RunFileDialog(dialogs_.Save(), MsgMenuFileFilter, this);
     if (!file) return;
     std::error_code error;
     if (std::filesystem::exists(*file, error) &&
         !AskOkCancel(this, QString::fromLatin1(MsgOverwriteFile) + QFile::decodeName(file->filename().c_str()),
                      QCoreApplication::applicationName()))
         return;
-    const auto bytes = BuildMenuFile(state_.MenuLevelTable, state_.MenuHideTable);
-    AtomicFile out;
-    if (!out.Create(*file) ||
-        !out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) || !out.Commit())
+    if (!WriteDataFile(*file, BuildMenuFile(state_.MenuLevelTable, state_.MenuHideTable)))
         Tell(MsgSaveFileFail, MsgFileErrorCaption);
 }
 
