@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "app/tool_links.h"
 #include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 
@@ -26,6 +27,15 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
+    const ToolLinks links{State,
+                          Arbiter,
+                          form.ComPort1,
+                          form.Port1(),
+                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
+    tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form, {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();

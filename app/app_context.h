@@ -9,6 +9,7 @@
 #include "monitor/monitor_state.h"
 
 class PortCatalog;
+class ToolWindows;
 class QApplication;
 class TMainForm;
 class TPMonitor;
@@ -26,6 +27,7 @@ public:
 
     LinkState State;
     LinkArbiter Arbiter;
+
     MonitorState Monitor;
 
     TMainForm& MainForm() { return *mainForm_; }
@@ -41,4 +43,5 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     // Created at start-up after the main window, shown from its "MONITOR" entry.
     std::unique_ptr<TPMonitor> monitor_;
+    std::unique_ptr<ToolWindows> tools_;
 };

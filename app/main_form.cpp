@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <exception>
 #include <utility>
 
 #include "app/about_form.h"
@@ -17,7 +18,9 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
+#include "app/port_error.h"
 #include "app/scaling.h"
+#include "serial/triggers.h"
 #include "ui_main_form.h"
 #include "ui_tester_panel.h"
 
@@ -71,7 +74,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
       state_(State),
       arbiter_(Arbiter),
       settings_(State, std::move(SettingsDir)),
-      answers_(State) {
+      answers_(State),
+      port1_(State.Settings) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -84,6 +88,11 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     for (QAction* a : {ui_->MONITOR1, ui_->ToolButton2}) connect(a, &QAction::triggered, this, &TMainForm::MONITOR1Click);
     for (QAction* a : {ui_->EXIT1, ui_->ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
     for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
+    for (QAction* a : {ui_->RECODER1, ui_->ToolButton3})
+        connect(a, &QAction::triggered, this, &TMainForm::ToolButton3Click);
+    ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+        ComPort1Trigger(CP, Msg, TriggerHandle, Data);
+    });
     SetUpTester();
 
     QWidget& panel = *centralWidget();
@@ -101,6 +110,13 @@ void TMainForm::SetRunSettingsWindow(std::function<void()> Run) {
     const bool present = static_cast<bool>(settings_.RunSettingsWindow);
     ui_->SETPC1->setEnabled(present);
     ui_->ToolButton1->setEnabled(present);
+}
+
+void TMainForm::SetRunRecorder(std::function<void()> Run) {
+    runRecorder_ = std::move(Run);
+    const bool present = static_cast<bool>(runRecorder_);
+    ui_->RECODER1->setEnabled(present);
+    ui_->ToolButton3->setEnabled(present);
 }
 
 QFileDialog& TMainForm::OpenDialog1() {
@@ -194,6 +210,29 @@ void TMainForm::MONITOR1Click() {
 }
 
 void TMainForm::EXIT1Click() { close(); }
+
+void TMainForm::ToolButton3Click() {
+    if (!runRecorder_ || !Admitted(MainEntry::Recorder)) return;
+    runRecorder_();
+}
+
+void TMainForm::ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+    try {
+        Port1Outcome outcome;
+        if (Msg == TriggerAvailMsg) {
+            std::vector<uint8_t> bytes(Data);
+            for (uint8_t& byte : bytes) byte = CP.GetChar();
+            outcome = port1_.Received(bytes);
+        } else if (Msg == TriggerTimerMsg) {
+            outcome = port1_.TimerExpired(TriggerHandle);
+        }
+        for (const Port1Outcome::TimerSetting& timer : outcome.Timers)
+            if (timer.Handle != 0) CP.SetTimerTrigger(timer.Handle, timer.Ticks, timer.Ticks > 0);
+        port1_.Deliver(outcome);
+    } catch (const std::exception& e) {
+        ShowPortError(state_, CP.ComNumber(), e);
+    }
+}
 
 void TMainForm::ABOUT1Click() {
     TABOUT about(this);

@@ -15,6 +15,7 @@
 #include "app/main_entries.h"
 #include "app/main_port_answers.h"
 #include "app/pc_settings.h"
+#include "app/port1_router.h"
 #include "app/tester_frames.h"
 #include "serial/com_port.h"
 
@@ -38,6 +39,8 @@ public:
 
     // The settings window, shown modally; "SET PC" works once it is set.
     void SetRunSettingsWindow(std::function<void()> Run);
+    // The recorder window, shown modally; "RECODER" works once it is set.
+    void SetRunRecorder(std::function<void()> Run);
     // Shows the monitor window, modeless; "MONITOR" works once it is set.
     void SetRunMonitorWindow(std::function<void()> Show);
 
@@ -59,6 +62,12 @@ public:
     void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
+    void ToolButton3Click();
+
+    // The second port's receive router: reads what the port delivers and
+    // applies what Port1Router makes of it.
+    void ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
+    Port1Router& Port1() { return port1_; }
 
     // The single-command tester.
     void ToolButton4Click();
@@ -137,6 +146,8 @@ private:
     LinkArbiter& arbiter_;
     PcSettings settings_;
     MainPortAnswers answers_;
+    Port1Router port1_;
+    std::function<void()> runRecorder_;
     std::function<void()> protocolReplyDone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;

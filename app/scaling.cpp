@@ -35,7 +35,9 @@ DesignLayout::DesignLayout(QWidget& Root) {
     for (QWidget* w : Root.findChildren<QWidget*>()) {
         if (w->window() != Root.window()) continue;
         const QWidget* parent = w->parentWidget();
-        items_.push_back({w, w->geometry(), parent && !parent->layout(), w->font()});
+        // The parts a widget is made of ("qt_spinbox_lineedit") are placed by it.
+        const bool part = w->objectName().startsWith(QLatin1String("qt_"));
+        items_.push_back({w, w->geometry(), parent && !parent->layout() && !part, w->font()});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "monitor/monitor_constants.h"
 #include "monitor/scaled_value.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr std::string_view OptionPanels[] = {"SbyPL", "InvPL", "HoldPL", "PeakPL
 constexpr uint8_t PeakBit = 1 << 3;
 
 // SV control modes and the controls each shows.
-constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;
 constexpr std::string_view SlopeControls[] = {"SVSlopeLb", "SVSlope", "SlopeUnit"};
 constexpr std::string_view RampSoakControls[] = {"StartPatternStepXLb", "StartPatternX", "StartStepX",
                                                  "WaitTemperTimeLb",    "WaitTemper",    "WaitTime",

@@ -91,7 +91,10 @@ inline constexpr uint16_t StageAdjustFirst = 25;
 inline constexpr uint16_t StageAdjustLast = 26;
 inline constexpr uint16_t StageLastG = 32;
 
-// Parameter upload: answers, and the registers a model 'G' upload reads.
+// Parameter upload: answers, and the registers it reads. Models 'A', 'B'
+// and 'C' step through their image behind one register.
+inline constexpr uint16_t UploadRegisterA = 0x472F;
+inline constexpr uint16_t UploadRegisterBC = 0x474C;
 inline constexpr int UploadAnswers = 256;
 inline constexpr int UploadAnswersG = 108;
 inline constexpr int UploadLowRegistersG = 60;
@@ -140,3 +143,9 @@ inline constexpr char MsgNoAnswerTransferStopped[] =
 inline constexpr char MsgUnknownModel[] = ": unknown controller model, the device was disconnected.";
 inline constexpr char MsgTransferDeviceChanged[] = "The selected device changed: the transfer was stopped.";
 inline constexpr char MsgDisconnectedTransferStopped[] = " was disconnected: the transfer was stopped.";
+inline constexpr char MsgUploadIncomplete[] =
+    "Not every parameter came from the controller: the upload failed and the buffer was left as it was.";
+inline constexpr char MsgRampReadIncomplete[] = "Not every program byte came from the controller: the read failed.";
+
+// Model 'G''s SV control (register 0x1120), as the list CtrlSVSetX shows it.
+inline constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;

@@ -20,9 +20,11 @@
 
 #include "app/link_state.h"
 #include "app/message_box.h"
+#include "app/message_strings.h"
 #include "app/pictures.h"
 #include "app/scaling.h"
 #include "monitor/adjust_page.h"
+#include "monitor/monitor_form_buffer.h"
 #include "monitor/monitor_views.h"
 #include "monitor/slot_display.h"
 #include "monitor/trend_sampler.h"
@@ -76,6 +78,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     ui_->FWVersion->installEventFilter(this);
     ui_->PassLb->installEventFilter(this);
     ConnectSlots();
+    ConnectBufferMenus(Link.Settings);
     SetPictures();
     InstallHooks();
     FormCreate();

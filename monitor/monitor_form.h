@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "monitor/com_port_line.h"
 #include "monitor/monitor_engine.h"
@@ -22,6 +23,8 @@
 
 struct LinkState;
 class LinkArbiter;
+class QAction;
+class QFileDialog;
 class QTimer;
 class QWidget;
 namespace Ui {
@@ -66,6 +69,14 @@ public:
     void FWVersionDblClick();
     void PassLbClick();
     void PassEditKeyPress();
+    // The parameter buffer: upload, download and its files.
+    void UPLOAD1Click();
+    void DOWNLOAD1Click(QAction* Sender);
+    void OPEN1Click();
+    void SAVE1Click();
+    void SAVEAS1Click();
+    // The main window's shared file dialogs, made when first used.
+    void SetFileDialogs(std::function<QFileDialog&()> Open, std::function<QFileDialog&()> Save);
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -101,6 +112,7 @@ private:
     // The decoders, layouts and trend installed in Hooks (monitor_form_hooks.cpp).
     void InstallHooks();
     void DrawTrend(bool Full);
+    void ConnectBufferMenus(const CommSettings& Settings);
     // The control of a slot's row, by its name and the slot's number.
     template <class T>
     T* SlotControl(const char* Name, int Slot) const;
@@ -116,4 +128,6 @@ private:
     QtGapTimer gap_;
     MonitorEngine engine_;
     TrendCanvas trend_;
+    struct BufferParts;
+    std::unique_ptr<BufferParts> buffer_;
 };

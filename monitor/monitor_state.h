@@ -157,6 +157,7 @@ struct MonitorState {
     int UploadIndex = 0;
     int UploadRegister = 0;  // the next register the upload reads
     bool DownloadActive = false;
+    int DownloadStep = 0;  // the download's step
     bool BroadcastActive = false;
     bool RampReadRequest = false;
     bool RampReadActive = false;
@@ -180,6 +181,13 @@ struct MonitorState {
     std::array<uint8_t, ParameterBufferSize> ParameterBuffer{};
     std::string BufferVersionText = "RUR V1.00";
     bool FileNameKnown = false;
+    // The monitor's own parameter file: the full path last chosen in SAVE
+    // AS, whose extension gives the format SAVE writes. Opening a file
+    // leaves it alone.
+    std::string DataFileName;
+    // The station the buffer was uploaded from, which a package names; 0
+    // for a buffer opened from a file (the selected slot's is taken then).
+    uint16_t BufferStation = 0;
     std::array<uint8_t, RampRawBufferSize> RampRawBuffer{};
     std::array<int, MenuItemCount> MenuLevelTable{};
     std::array<int, MenuItemCount> MenuHideTable{};

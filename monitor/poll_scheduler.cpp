@@ -60,6 +60,7 @@ bool PollScheduler::SendPriorityRequest() {
         Send(RequestKind::Unlock, FnWrite, model == ModelA ? UnlockRegisterA : UnlockRegister, UnlockValue);
     } else if (s.WritePending) {
         s.Unlocked = false;
+        MenuSingleWriteSent(s, s.WriteRegister);
         Send(RequestKind::Write, FnWrite, static_cast<uint16_t>(s.WriteRegister), static_cast<uint16_t>(s.WriteValue));
     } else if (s.UploadRequest || s.UploadActive) {
         s.UploadActive = true;

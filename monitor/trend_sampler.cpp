@@ -17,9 +17,9 @@ constexpr int RescaleShrink = 50;
 // The band the newest point must stay in.
 constexpr int BandBottomMargin = 15, BandTop = 6;
 
-int Pixels(const TrendState& T, int Values) { return TrendPixels(Values, T.TrendScale, T.TrendDivide); }
+int Pixels(const TrendState& T, int Values) { return ValuePixels(T.Scale, Values); }
 
-int Width(const TrendState& T) { return std::clamp(T.Geometry.TrendWidth, 1, TrendRingSize); }
+int Width(const TrendState& T) { return std::clamp(T.Geometry.TrendWidth(), 1, TrendRingSize); }
 
 TrendPoint PointAt(const TrendState& T, int X, int Value, int Counter, int Column) {
     TrendPoint p{X, TrendY(T, Value), Counter % MarkEvery == 0, {}};
@@ -92,20 +92,18 @@ void ScaleTrend(TrendState& T, int Slot) {
     const TrendGeometry& g = T.Geometry;
     T.TrendStart = T.TrendWrapped[Slot] ? (T.TrendPos[Slot] + 1) % Width(T) : std::min(1, T.TrendPos[Slot]);
     T.TrendRange = T.TrendMax[Slot] - T.TrendMin[Slot];
-    const TrendFit fit = FitTrendScale(T.TrendRange, TrendLimit(g));
-    T.TrendScale = fit.Scale;
-    T.TrendDivide = fit.Divide;
-    T.TrendBase = TrendBaseFor(T.TrendMin[Slot], T.TrendRange, g.TrendBottom, fit.Scale, fit.Divide);
+    T.Scale = FitScale(T.TrendRange, TrendLimit(g), true);
+    CentreOn(T.Scale, T.TrendMin[Slot] + T.TrendRange / 2, g.TrendBottom);
     T.TrendLastX = g.TrendLeft + 1;
     T.TrendLastY = TrendY(T, T.TrendRing[Slot][T.TrendStart]);
 }
 
-int TrendY(const TrendState& T, int Value) { return T.Geometry.TrendBottom - Pixels(T, Value - T.TrendBase) + 1; }
+int TrendY(const TrendState& T, int Value) { return ValueToY(T.Scale, T.Geometry.TrendBottom, Value) + 1; }
 
 std::vector<TrendGridLine> TrendGrid(const TrendState& T) {
     std::vector<TrendGridLine> lines;
-    const int step = TrendGridStep(T.TrendScale, T.TrendDivide);
-    for (int value = TrendGridFloor(T.TrendBase, step) + step;; value += step) {
+    const int step = TrendGridStep(T.Scale);
+    for (int value = GridFloor(T.Scale.Base, step) + step;; value += step) {
         const int y = TrendY(T, value);
         if (y <= 0) break;
         lines.push_back({y, std::to_string(value / 10) + ".0"});

@@ -5,22 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "app/trend_scale.h"
 #include "monitor/monitor_constants.h"
 
-// The plot box in the paint box's pixels. The monitor keeps its own.
-struct TrendGeometry {
-    int TrendCanvasHeight = 0;  // the painted area
-    int TrendCanvasWidth = 0;
-    int TrendTop = 0;  // the plot box
-    int TrendBottom = 0;
-    int TrendLeft = 0;
-    int TrendRight = 0;
-    // One sample per pixel column, never more than a ring holds.
-    int TrendWidth = 0;
-    bool operator==(const TrendGeometry&) const = default;
-};
-
 struct TrendState {
+    // The plot box in the paint box's pixels; the monitor keeps its own.
     TrendGeometry Geometry;
     // Per slot.
     std::array<std::array<int, TrendRingSize>, SlotCount> TrendRing{};
@@ -35,9 +24,7 @@ struct TrendState {
     int TrendDrawnSlot = NoSlot;  // whose trace is on screen; NoSlot forces a full redraw
     int TrendStart = 0;           // ring index of the oldest sample on screen
     int TrendRange = 0;           // max - min at the last scaling
-    int TrendScale = 1;
-    bool TrendDivide = false;  // pixels = value / TrendScale; else value x TrendScale
-    int TrendBase = 0;         // the value at TrendBottom
+    TrendScale Scale;  // factor, divide or multiply, and the value at TrendBottom
     int TrendLastX = 0;        // the last point drawn
     int TrendLastY = 0;
 };

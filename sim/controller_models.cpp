@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sim/menu_settings.h"
+
 namespace {
 // The older model's own answer to the identify function.
 constexpr uint8_t OlderAnswer = 0x77;
@@ -190,19 +192,6 @@ constexpr Values ModelAValues[] = {
     {0x4731, 0},         // lock: normal
 };
 
-// The unlock write: this value to the firmware-version register opens the
-// calibration for writing; the version itself stays.
-constexpr uint16_t UnlockValue = 0x7E51;
-constexpr uint16_t FirmwareRegisterA = 0x471B, FirmwareRegister = 0x472A;
-
-Station::Handler KeepFirmwareOnUnlock(Station::Handler Plain, uint16_t Register) {
-    return [Plain = std::move(Plain), Register](Station& st, const Pdu& Request) -> std::optional<Pdu> {
-        if (Request.Data.size() == 4 && WordAt(Request.Data, 0) == Register && WordAt(Request.Data, 2) == UnlockValue)
-            return Request;
-        return Plain(st, Request);
-    };
-}
-
 uint16_t ModelIndex(ControllerModel Model) {
     switch (Model) {
     case ControllerModel::B: return 1;
@@ -243,6 +232,45 @@ Station::Handler Identify(ControllerModel Model) {
 }
 }  // namespace
 
+// ---- The parameter image and the unlock ----
+namespace {
+constexpr uint16_t UnlockRegisterA = 0x471B;  // the firmware-version register
+constexpr uint16_t UnlockRegisterOthers = 0x472A;
+constexpr uint16_t ImageRegisterA = 0x472F;
+constexpr uint16_t ImageRegisterBC = 0x474C;
+// Model 'B' has one register in the 0x1000 block, which a download writes.
+constexpr uint16_t OptionRegisterB = 0x1017;
+
+ImageRegister ParameterImage(uint16_t Register, bool Writable) {
+    ImageRegister image{.Register = Register, .Writable = Writable};
+    for (int i = 0; i < 256; ++i) image.Bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return image;
+}
+
+// Models 'A', 'B' and 'C' give their parameter image through one register;
+// model 'B' also takes image bytes there, each right after the unlock.
+void SetUpMemory(Station& S, ControllerModel Model) {
+    ControllerMemory& memory = S.Memory();
+    switch (Model) {
+    case ControllerModel::B:
+        memory.UnlockRegister = UnlockRegisterOthers;
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, true));
+        S.Registers().Set(OptionRegisterB, 0);
+        break;
+    case ControllerModel::C:
+        memory.UnlockRegister = UnlockRegisterOthers;
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
+        break;
+    case ControllerModel::G: memory.UnlockRegister = UnlockRegisterOthers; break;
+    default:
+        memory.UnlockRegister = UnlockRegisterA;
+        memory.Images.push_back(ParameterImage(ImageRegisterA, false));
+        break;
+    }
+    ServeControllerMemory(S);
+}
+}  // namespace
+
 Station MakeController(uint8_t Address, const LineFormat& Format, ControllerModel Model) {
     Station station(Address, Format);
     RegisterFile& registers = station.Registers();
@@ -263,11 +291,6 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
         break;
     default: SetAll(registers, ModelAValues); break;
     }
-    const bool modelA = Model == ControllerModel::A || Model == ControllerModel::OlderA ||
-                        Model == ControllerModel::OlderAException;
-    station.SetHandler(modbus_function::WriteRegister,
-                       KeepFirmwareOnUnlock(station.HandlerOf(modbus_function::WriteRegister),
-                                            modelA ? FirmwareRegisterA : FirmwareRegister));
     switch (Model) {
     case ControllerModel::OlderA:
         station.SetHandler(controller_identity::Function, [](Station&, const Pdu&) -> std::optional<Pdu> {
@@ -279,6 +302,9 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
         break;
     default: station.SetHandler(controller_identity::Function, Identify(Model)); break;
     }
+    SetUpMemory(station, Model);
+    // Over the memory's handlers: the menu registers answer first.
+    if (Model == ControllerModel::G) AddMenuSettings(station);
     return station;
 }
 

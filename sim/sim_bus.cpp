@@ -95,12 +95,15 @@ void SimBus::Run() {
     int stopBits = 0;
     while (!WaitStop(steady_clock::duration::zero())) {
         const auto now = steady_clock::now();
-        if (framer.Pending() && now >= quietAt) {
+        const bool quiet = framer.Pending() && now >= quietAt;
+        const auto until = !framer.Pending() ? now + kIdlePoll : quiet ? now : std::min(quietAt, now + kIdlePoll);
+        const std::string got = line_.ReadFor(1, std::chrono::ceil<milliseconds>(until - now));
+        // Silent only when nothing waits once the gap has passed: a byte
+        // waiting then means this thread was held up, and the frame goes on.
+        if (got.empty() && quiet) {
             Serve(*framer.Silence(), speed, stopBits);
             continue;
         }
-        const auto until = framer.Pending() ? std::min(quietAt, now + kIdlePoll) : now + kIdlePoll;
-        const std::string got = line_.ReadFor(1, std::chrono::ceil<milliseconds>(until - now));
         if (got.empty()) {
             // A line that can no longer be read says so at once: wait out
             // the time rather than spin.
@@ -109,8 +112,12 @@ void SimBus::Run() {
         }
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
-        quietAt = steady_clock::now() + SilenceGap(speed);
-        if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
+        if (auto frame = framer.Push(got[0])) {
+            Serve(*frame, speed, stopBits);
+            continue;
+        }
+        quietAt = steady_clock::now() +
+                  (framer.PendingMode() == FrameMode::Ascii ? AsciiCharacterGap : SilenceGap(speed));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/process_value.h"
+
 namespace {
 using std::chrono::milliseconds;
 
@@ -103,6 +105,10 @@ public:
             const std::string& opt = args[i];
             if (opt == "-h" || opt == "--help") {
                 out_.Help = true;
+                continue;
+            }
+            if (opt == "--moving-pv") {
+                Current().MovingPv = true;
                 continue;
             }
             if (bool FaultSet::*flag = FlagOf(opt)) {
@@ -267,7 +273,12 @@ std::string TcsimUsage() {
            "                        answers as a controller of that model, which the\n"
            "                        monitor identifies and polls (A-old and A-refuse:\n"
            "                        the older model A, which knows no identify function);\n"
-           "                        a model serves registers of its own besides the ones below\n"
+           "                        a model serves registers of its own besides the ones below,\n"
+           "                        and its parameter image for the monitor's upload and\n"
+           "                        download (writes to the image after the unlock only);\n"
+           "                        G also keeps the menu level/hide settings behind 112A-112B\n"
+           "  --moving-pv           the process value (register 4700) moves with time, a\n"
+           "                        slow wave around a level of the station's own\n"
            "\n"
            "Faults of the station:\n"
            "  --silent              neither acts on requests nor answers\n"
@@ -306,5 +317,6 @@ Station MakeStation(const StationOptions& options) {
                 station.Registers().Set(static_cast<uint16_t>(first + i), 0);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
     station.Faults() = options.Faults;
+    if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));
     return station;
 }

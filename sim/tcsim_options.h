@@ -17,6 +17,8 @@ struct StationOptions {
     LineFormat Format;
     std::vector<std::pair<uint16_t, uint16_t>> Registers;  // address, value
     FaultSet Faults;
+    // The process value moves with time.
+    bool MovingPv = false;
     std::optional<ControllerModel> Model;  // a controller the monitor can poll
     bool operator==(const StationOptions&) const = default;
 };

@@ -91,7 +91,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
     EXPECT_FALSE(form.ComPort1.Open());
 
     // The entries whose windows are not there yet do nothing; neither does
-    // SET PC while there is no settings window.
+    // SET PC while there is no settings window. The recorder's is there.
     form.SetRunSettingsWindow(nullptr);
     const struct {
         const char* name;
@@ -102,7 +102,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
         {"SETPC1", "SET PC", nullptr, true, false},
         {"KRVSET1", "SET DOR", nullptr, false, false},
         {"MONITOR1", "MONITOR", nullptr, true, true},
-        {"RECODER1", "RECODER", nullptr, true, false},
+        {"RECODER1", "RECODER", nullptr, true, true},
         {"TESTER1", "TESTER", nullptr, true, true},
         {"FWUPDATE1", "F/W UPDATE", nullptr, false, false},
         {"EXIT1", "EXIT", nullptr, true, true},
@@ -111,7 +111,7 @@ TEST_F(MainWindow, StartsMaximisedWithItsEntriesAndNoPortOpen) {
         {"ToolButton11", nullptr, "DOR communication protocol setting", false, false},
         {"ToolButton12", nullptr, "DOR Copy Function", false, false},
         {"ToolButton2", nullptr, "Monitor program", true, true},
-        {"ToolButton3", nullptr, "Recorder program", true, false},
+        {"ToolButton3", nullptr, "Recorder program", true, true},
         {"ToolButton4", nullptr, "Single command", true, true},
         {"ToolButton10", nullptr, "ZUR/V firmware update program", false, false},
         {"ToolButton5", nullptr, "Exit this program", true, true},
@@ -217,7 +217,8 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     ASSERT_TRUE(app.Arbiter.OpenFor(OwnerMonitor, monitorPort));
     HookSettingsWindow();
 
-    for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1}) {
+    for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1, Form().Controls().RECODER1,
+                           Form().Controls().ToolButton3}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         ModalWatch watch;
         entry->trigger();
@@ -243,6 +244,12 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     Form().Controls().SETPC1->trigger();
     EXPECT_TRUE(watch.Windows.empty());
     EXPECT_EQ(settingsWindows, 1);
+    // The line free, the recorder opens, maximised and modal.
+    Form().Controls().ToolButton3->trigger();
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].ClassName, "TPRecord");
+    EXPECT_EQ(watch.Windows[0].Title, "Temperature Controller Recorder Program");
+    EXPECT_EQ(app.Arbiter.PortOwner(), OwnerFree);
     unsetenv("TCCOMM_PORTS");
 }
 

@@ -1,6 +1,8 @@
 // The PV trend: plot box, scale, grid, the sample rings and what is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "monitor/trend_sampler.h"
 #include "monitor/trend_scale.h"
 
@@ -11,12 +13,12 @@ TEST(TrendScale, PlotBoxFollowsTheHeightWithinTheRing) {
     EXPECT_EQ(g.TrendBottom, 225);
     EXPECT_EQ(g.TrendLeft, 35);
     EXPECT_EQ(g.TrendRight, 755);
-    EXPECT_EQ(g.TrendWidth, 720);
+    EXPECT_EQ(g.TrendWidth(), 720);
     // A window tall enough for more columns than a ring holds draws a ring's worth.
     const TrendGeometry tall = TrendGeometryFor(2000);
-    EXPECT_EQ(tall.TrendWidth, 2000);
+    EXPECT_EQ(tall.TrendWidth(), 2000);
     EXPECT_EQ(tall.TrendRight, tall.TrendLeft + 2000);
-    EXPECT_EQ(TrendGeometryFor(0).TrendWidth, 0);
+    EXPECT_EQ(TrendGeometryFor(0).TrendWidth(), 0);
     EXPECT_EQ(TrendLimit(TrendGeometryFor(658)), 195);
     EXPECT_EQ(TrendLimit(TrendGeometryFor(20)), 1);
 }
@@ -24,45 +26,46 @@ TEST(TrendScale, PlotBoxFollowsTheHeightWithinTheRing) {
 TEST(TrendScale, FinestScaleThatKeepsTheRangeInTheBox) {
     const struct {
         int range, limit;
-        TrendFit fit;
+        TrendScale fit;
     } cases[] = {
         {0, 195, {10, false}},   {19, 195, {10, false}},  {20, 195, {9, false}},  {97, 195, {2, false}},
         {98, 195, {1, false}},   {194, 195, {1, false}},  {195, 195, {1, true}},  {390, 195, {2, true}},
         {391, 195, {2, true}},   {392, 195, {3, true}},   {65535, 1, {32768, true}}, {65535, -40, {32768, true}}, {-5, 195, {10, false}},
     };
-    for (const auto& c : cases) EXPECT_EQ(FitTrendScale(c.range, c.limit), c.fit) << c.range << "/" << c.limit;
+    for (const auto& c : cases) EXPECT_EQ(FitScale(c.range, c.limit, true), c.fit) << c.range << "/" << c.limit;
     // Whatever the window, the range fits and a finer scale would not.
     for (int limit : {1, 2, 7, 195, 700}) {
         for (int range : {0, 1, 5, 199, 1000, 65535}) {
-            const TrendFit f = FitTrendScale(range, limit);
-            EXPECT_LE(TrendPixels(range, f.Scale, f.Divide), limit) << range << "/" << limit;
-            if (f.Divide && f.Scale > 1) {
-                EXPECT_GT(range / (f.Scale - 1), limit);
+            const TrendScale f = FitScale(range, limit, true);
+            EXPECT_LE(ValuePixels(f, range), std::max(limit, 1)) << range << "/" << limit;
+            if (f.Divide && f.Factor > 1) {
+                EXPECT_GT(range / (f.Factor - 1), limit);
             }
         }
     }
 }
 
 TEST(TrendScale, GridStepsKeepLinesApartAndCentring) {
-    EXPECT_EQ(TrendGridStep(1, false), 50);
-    EXPECT_EQ(TrendGridStep(4, false), 50);
-    EXPECT_EQ(TrendGridStep(5, false), 10);
-    EXPECT_EQ(TrendGridStep(10, false), 10);
+    EXPECT_EQ(TrendGridStep({1, false}), 50);
+    EXPECT_EQ(TrendGridStep({4, false}), 50);
+    EXPECT_EQ(TrendGridStep({5, false}), 10);
+    EXPECT_EQ(TrendGridStep({10, false}), 10);
     const struct {
         int scale, step;
     } dividing[] = {{1, 20}, {2, 50}, {3, 100}, {5, 100}, {6, 200}, {30, 1000}, {1000, 20000}};
-    for (const auto& c : dividing) EXPECT_EQ(TrendGridStep(c.scale, true), c.step) << c.scale;
+    for (const auto& c : dividing) EXPECT_EQ(TrendGridStep({c.scale, true}), c.step) << c.scale;
     for (int scale = 1; scale < 5000; scale += 7) {
-        const int step = TrendGridStep(scale, true);
+        const int step = TrendGridStep({scale, true});
         EXPECT_GE(step / scale, 20) << scale;
-        EXPECT_GE(step, TrendGridStep(scale - 1 > 0 ? scale - 1 : 1, true));
+        EXPECT_GE(step, TrendGridStep({scale - 1 > 0 ? scale - 1 : 1, true}));
     }
-    EXPECT_EQ(TrendGridFloor(125, 50), 100);
-    EXPECT_EQ(TrendGridFloor(-125, 50), -150);
-    EXPECT_EQ(TrendGridFloor(-100, 50), -100);
     // The middle of the range lies at half the bottom line's height.
-    EXPECT_EQ(TrendBaseFor(250, 0, 225, 10, false), 250 - 11);
-    EXPECT_EQ(TrendBaseFor(0, 400, 225, 2, true), 200 - 224);
+    TrendScale multiplied{10, false};
+    CentreOn(multiplied, 250, 225);
+    EXPECT_EQ(multiplied.Base, 250 - 11);
+    TrendScale divided{2, true};
+    CentreOn(divided, 200, 225);
+    EXPECT_EQ(divided.Base, 200 - 224);
 }
 
 namespace {
@@ -91,7 +94,6 @@ struct Trend : testing::Test {
 
 TEST_F(Trend, TheRingWrapsBeforeItIsWrittenAndItsMinMaxFollow) {
     s.Trend.Geometry.TrendRight = s.Trend.Geometry.TrendLeft + 5;
-    s.Trend.Geometry.TrendWidth = 5;
     for (int v : {100, 90, 120, 110, 105}) Second(v);
     EXPECT_FALSE(s.Trend.TrendWrapped[0]);
     EXPECT_EQ(s.Trend.TrendMax[0], 120);
@@ -113,7 +115,6 @@ TEST_F(Trend, TheRingWrapsBeforeItIsWrittenAndItsMinMaxFollow) {
 
 TEST_F(Trend, TicksRescanAndTheCountersWrap) {
     s.Trend.Geometry.TrendRight = s.Trend.Geometry.TrendLeft + 100;
-    s.Trend.Geometry.TrendWidth = 100;
     s.Trend.TrendShown = true;
     EXPECT_EQ(Second(500), TrendDraw::Full);
     for (int i = 0; i < 99; ++i) Second(i == 50 ? 3000 : 500);
@@ -136,8 +137,8 @@ TEST_F(Trend, ConstantValueOnTheMiddleLineAndBandLeft) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Second(253), TrendDraw::Step);
     ScaleTrend(s.Trend, 0);
     EXPECT_EQ(s.Trend.TrendRange, 0);
-    EXPECT_EQ(s.Trend.TrendScale, 10);
-    EXPECT_FALSE(s.Trend.TrendDivide);
+    EXPECT_EQ(s.Trend.Scale.Factor, 10);
+    EXPECT_FALSE(s.Trend.Scale.Divide);
     const TrendGeometry& g = s.Trend.Geometry;
     EXPECT_NEAR(TrendY(s.Trend, 253), g.TrendBottom / 2, 10);
     const std::vector<TrendPoint> trace = TrendTrace(s.Trend, 0);
@@ -147,7 +148,7 @@ TEST_F(Trend, ConstantValueOnTheMiddleLineAndBandLeft) {
     // The grid: lines above the base, labelled in whole units.
     const std::vector<TrendGridLine> grid = TrendGrid(s.Trend);
     ASSERT_FALSE(grid.empty());
-    EXPECT_EQ(grid.front().Label, std::to_string((s.Trend.TrendBase / 50 + 1) * 5) + ".0");
+    EXPECT_EQ(grid.front().Label, std::to_string((s.Trend.Scale.Base / 50 + 1) * 5) + ".0");
     for (const TrendGridLine& line : grid) EXPECT_GT(line.Y, 0);
 
     // The newest point leaves the band: the trace is drawn again, rescaled.

@@ -37,6 +37,8 @@ TEST(TcsimOptions, TakesGoodArguments) {
     faulty.Faults.Noise = std::string("\x00\x7F", 2);
     StationOptions refusing = At(2);
     refusing.Faults.Exception = 2;
+    StationOptions moving = At(4);
+    moving.MovingPv = true;
     struct Case {
         std::vector<std::string> args;
         std::vector<StationOptions> stations;
@@ -52,6 +54,7 @@ TEST(TcsimOptions, TakesGoodArguments) {
         {{"--silent", "--bad-checksum", "--wrong-station", "--altered-echo", "--delay", "250", "--chunks", "4,6",
           "--chunk-pause", "30", "--noise", "007f", "--station", "2", "--exception", "2"},
          {faulty, refusing}},
+        {{"--station", "4", "--moving-pv"}, {moving}},
         {{"--station", "2", "--model", "G"}, {modelG}},
     };
     for (const Case& c : cases) {
@@ -144,6 +147,6 @@ TEST(TcsimOptions, HelpListsTheRegistersServedAndTheFaults) {
     const std::string usage = TcsimUsage();
     EXPECT_NE(usage.find("1000-100F and 4700-477F"), std::string::npos);
     for (const char* option : {"--silent", "--delay", "--chunks", "--chunk-pause", "--noise", "--bad-checksum",
-                               "--wrong-station", "--exception", "--altered-echo"})
+                               "--wrong-station", "--exception", "--altered-echo", "--moving-pv"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
