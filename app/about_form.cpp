@@ -10,18 +10,16 @@ namespace {
 constexpr int DesignWidth = 282;
 }
 
-TABOUT::TABOUT(QWidget* parent) : QDialog(parent) {
-    Ui::AboutForm ui;
-    ui.setupUi(this);
-    Panel1 = ui.Panel1;
-    ProductName = ui.ProductName;
-    Version = ui.Version;
-    OKButton = ui.OKButton;
-    // Title bar with the system menu only, above the other windows.
+TABOUT::TABOUT(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::AboutForm>()) {
+    ui_->setupUi(this);
+    // Title bar with the system menu only (whose one button on this
+    // platform, as on the original's, is Close), above the other windows.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TABOUT::~TABOUT() = default;
 
 void TABOUT::FormShow() { ScaleBy(*this, width(), DesignWidth); }
 

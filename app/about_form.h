@@ -2,22 +2,26 @@
 // The about box: the program's title and version.
 #include <QDialog>
 
-class QFrame;
-class QLabel;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class AboutForm;
+}
 
 class TABOUT : public QDialog {
     Q_OBJECT
 public:
     explicit TABOUT(QWidget* parent = nullptr);
+    ~TABOUT() override;
 
-    QFrame* Panel1;
-    QLabel* ProductName;
-    QLabel* Version;
-    QPushButton* OKButton;
+    // The box's controls, by their layout names.
+    Ui::AboutForm& Controls() { return *ui_; }
 
     void FormShow();
 
 protected:
     void showEvent(QShowEvent* Event) override;
+
+private:
+    std::unique_ptr<Ui::AboutForm> ui_;
 };

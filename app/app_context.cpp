@@ -7,10 +7,14 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "app/run_protocol_window.h"
+#include "app/tool_links.h"
+#include "monitor/monitor_form.h"
 #include "platform/port_catalog.h"
 
 void SetUpApplication(QApplication& App) {
-    App.setApplicationDisplayName(QStringLiteral("Temperature controller communication utility"));
+    // The application's title, which message boxes carry. Not its display
+    // name: the window system would append that to every window's caption.
+    App.setApplicationName(QStringLiteral("Temperature controller communication utility"));
     // There is no help file; the text is kept as the program has it.
     App.setProperty("HelpFile", QStringLiteral("For temperature controller"));
 }
@@ -18,10 +22,25 @@ void SetUpApplication(QApplication& App) {
 AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
     : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
-      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
+      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
+      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
+    const ToolLinks links{State,
+                          Arbiter,
+                          form.ComPort1,
+                          form.Port1(),
+                          [&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                          [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
+    tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form, {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); }});
+    form.SetRunMonitorWindow([this] {
+        monitor_->show();
+        monitor_->raise();
+        monitor_->activateWindow();
+    });
 }
 
 AppContext::~AppContext() = default;

@@ -6,10 +6,13 @@
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "monitor/monitor_state.h"
 
 class PortCatalog;
+class ToolWindows;
 class QApplication;
 class TMainForm;
+class TPMonitor;
 
 // The program's title and help-file text.
 void SetUpApplication(QApplication& App);
@@ -25,7 +28,10 @@ public:
     LinkState State;
     LinkArbiter Arbiter;
 
+    MonitorState Monitor;
+
     TMainForm& MainForm() { return *mainForm_; }
+    TPMonitor& PMonitor() { return *monitor_; }
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.
@@ -35,4 +41,7 @@ private:
     std::filesystem::path settingsDir_;
     std::string portListError_;
     std::unique_ptr<TMainForm> mainForm_;
+    // Created at start-up after the main window, shown from its "MONITOR" entry.
+    std::unique_ptr<TPMonitor> monitor_;
+    std::unique_ptr<ToolWindows> tools_;
 };

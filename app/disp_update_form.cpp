@@ -31,20 +31,19 @@ constexpr MessageKind MessageKinds[] = {
 };
 }  // namespace
 
-TDISPUPDATE::TDISPUPDATE(int DispMode, QWidget* Parent) : QDialog(Parent), DispMode(DispMode) {
-    Ui::DispUpdateForm ui;
-    ui.setupUi(this);
-    PWRLB1 = ui.PWRLB1;
-    PWRLB2 = ui.PWRLB2;
-    Button1 = ui.Button1;
+TDISPUPDATE::TDISPUPDATE(int DispMode, QWidget* Parent)
+    : QDialog(Parent), DispMode(DispMode), ui_(std::make_unique<Ui::DispUpdateForm>()) {
+    ui_->setupUi(this);
 
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     CloseTimer = new QTimer(this);
     CloseTimer->setObjectName("CloseTimer");
     CloseTimer->setSingleShot(true);
     connect(CloseTimer, &QTimer::timeout, this, &TDISPUPDATE::CloseMessage);
-    connect(Button1, &QPushButton::clicked, this, &TDISPUPDATE::Button1Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TDISPUPDATE::Button1Click);
 }
+
+TDISPUPDATE::~TDISPUPDATE() = default;
 
 void TDISPUPDATE::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
@@ -61,11 +60,11 @@ void TDISPUPDATE::FormShow() {
     const auto kind = std::find_if(std::begin(MessageKinds), std::end(MessageKinds),
                                    [this](const MessageKind& k) { return k.mode == DispMode; });
     if (kind == std::end(MessageKinds)) return;
-    PWRLB1->setText(QString::fromUtf8(kind->firstLine));
-    PWRLB2->setText(QString::fromUtf8(kind->secondLine));
-    Button1->setVisible(kind->closeAfterMs == 0);
+    ui_->PWRLB1->setText(QString::fromUtf8(kind->firstLine));
+    ui_->PWRLB2->setText(QString::fromUtf8(kind->secondLine));
+    ui_->Button1->setVisible(kind->closeAfterMs == 0);
     if (kind->closeAfterMs == 0) {
-        Button1->setFocus();
+        ui_->Button1->setFocus();
     } else {
         CloseTimer->start(kind->closeAfterMs);
     }

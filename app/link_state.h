@@ -9,28 +9,35 @@
 
 #include "app/comm_settings.h"
 
-// COM port numbers that can be chosen: 1 to 12 (index 0 unused).
-constexpr int MaxComPort = 12;
+// How the settings window is opened: for the PC's line settings, or for the
+// controller protocol change.
+enum class ProtocolDialogKind { PcSettings, ControllerProtocol };
 
 struct LinkState {
     CommSettings Settings;
-    // 1 where that COM port is present; the device path behind it for showing.
-    std::array<uint8_t, MaxComPort + 1> ComPresent{};
+    // The COM ports present, and the device path behind each for showing.
+    ComPresence ComPresent{};
     std::array<std::string, MaxComPort + 1> ComPath{};
-    // 1 when the settings file was read at the last activation.
-    uint8_t SettingsFileFound = 0;
+    // The settings file was read at the last activation.
+    bool SettingsFileFound = false;
     int MainFormHeight = 0;
 
-    // 1: answers on the main port go to the tester; 0: to the settings window.
-    uint8_t MainPortToTerminal = 1;
-    // 0: the settings window shows the PC's settings; 1: the controller protocol change.
-    uint8_t ProtocolDialogMode = 0;
+    // true: answers on the main port go to the tester; false: the settings
+    // window is open and they go to it (see MainPortAnswers).
+    bool MainPortToTerminal = true;
+    ProtocolDialogKind ProtocolDialogMode = ProtocolDialogKind::PcSettings;
     int TesterReplyTicks = 18;
     int ScanGapTicks = 2;
-    uint8_t TerminalAwaiting = 0;
-    uint8_t TerminalRepeat = 0;
+    bool TerminalAwaiting = false;  // a tester request is outstanding
+    bool TerminalRepeat = false;    // the tester's repeat mode is on
     std::array<std::string, 8> MultiWriteData{};
     std::string MainRxText;
+    // The two timer triggers on the main port: the tester's answer time-out
+    // and the settings window's. 0 while the port is not open for them.
     uint16_t MainRespTimer = 0;
     uint16_t MainScanTimer = 0;
 };
+
+// The device path of a COM port for messages: "COM3 (/dev/ttyUSB0)", or
+// "COM3" when its path is not known.
+std::string PortLabel(const LinkState& State, int ComPort);

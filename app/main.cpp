@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/app_context.h"
+#include "app/comm_settings.h"
 #include "platform/exception_display.h"
 #include "platform/port_catalog.h"
 #include "platform/qt_ui_runner.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     QtUiRunner runner;
     InstallPortChooser();
     try {
-        AppContext context(PortCatalog::FromSystem(), std::filesystem::current_path());
+        // COM numbers above the ones the windows offer are refused, and said so.
+        AppContext context(PortCatalog::FromSystem(MaxComPort), std::filesystem::current_path());
         context.Start();
         app.exec();
     } catch (const std::exception& e) {

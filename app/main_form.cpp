@@ -2,15 +2,14 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QFrame>
-#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
 
+#include <exception>
 #include <utility>
 
 #include "app/about_form.h"
@@ -19,51 +18,65 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
+#include "app/port_error.h"
 #include "app/scaling.h"
+#include "serial/triggers.h"
 #include "ui_main_form.h"
+#include "ui_tester_panel.h"
 
 namespace {
 // The window height that the layout is drawn for.
 constexpr int DesignHeight = 658;
 constexpr int RepeatInterval = 1500;
+// The layout stays readable down to this share of its design size.
+constexpr int LeastScalePercent = 60;
+
+// A tool-bar picture at exactly Size, whatever sizes the style has it in.
+QPixmap ToolPicture(const QStyle& Style, QStyle::StandardPixmap Picture, QSize Size) {
+    const QPixmap drawn = Style.standardIcon(Picture).pixmap(Size);
+    const QPixmap fitted =
+        drawn.size() == Size ? drawn : drawn.scaled(Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture(Size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap((Size.width() - fitted.width()) / 2, (Size.height() - fitted.height()) / 2, fitted);
+    return picture;
+}
+
+// The same picture grey and faint, so that a disabled button looks it
+// whatever its colours.
+QPixmap Greyed(const QPixmap& Picture) {
+    QImage image = Picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon ToolIcon(const QStyle& Style, QStyle::StandardPixmap Picture, QSize Size) {
+    const QPixmap normal = ToolPicture(Style, Picture, Size);
+    QIcon icon;
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(Greyed(normal), QIcon::Disabled);
+    return icon;
+}
 }  // namespace
 
 TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& Catalog,
                      std::filesystem::path SettingsDir, QWidget* parent)
-    : QMainWindow(parent), state_(State), arbiter_(Arbiter), settings_(State, std::move(SettingsDir)) {
-    Ui::MainForm ui;
-    ui.setupUi(this);
-    PROTOCOL1 = ui.PROTOCOL1;
-    PROGRAM1 = ui.PROGRAM1;
-    SETPC1 = ui.SETPC1;
-    KRVSET1 = ui.KRVSET1;
-    MONITOR1 = ui.MONITOR1;
-    RECODER1 = ui.RECODER1;
-    TESTER1 = ui.TESTER1;
-    FWUPDATE1 = ui.FWUPDATE1;
-    EXIT1 = ui.EXIT1;
-    ABOUT1 = ui.ABOUT1;
-    ToolBar1 = ui.ToolBar1;
-    ToolButton1 = ui.ToolButton1;
-    ToolButton11 = ui.ToolButton11;
-    ToolButton12 = ui.ToolButton12;
-    ToolButton2 = ui.ToolButton2;
-    ToolButton3 = ui.ToolButton3;
-    ToolButton4 = ui.ToolButton4;
-    ToolButton10 = ui.ToolButton10;
-    ToolButton5 = ui.ToolButton5;
-    ToolButton6 = ui.ToolButton6;
-    RUR = ui.RUR;
-    TESTPL = ui.TESTPL;
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("rec"));
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::MainForm>()),
+      tester_(std::make_unique<Ui::TesterPanel>()),
+      state_(State),
+      arbiter_(Arbiter),
+      settings_(State, std::move(SettingsDir)),
+      answers_(State),
+      port1_(State.Settings) {
+    ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(RepeatInterval);
@@ -71,10 +84,21 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     SetPictures();
     setWindowState(Qt::WindowMaximized);
 
-    for (QAction* a : {SETPC1, ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
-    for (QAction* a : {EXIT1, ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
-    for (QAction* a : {ABOUT1, ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
+    for (QAction* a : {ui_->SETPC1, ui_->ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
+    for (QAction* a : {ui_->MONITOR1, ui_->ToolButton2}) connect(a, &QAction::triggered, this, &TMainForm::MONITOR1Click);
+    for (QAction* a : {ui_->EXIT1, ui_->ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
+    for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
+    for (QAction* a : {ui_->RECODER1, ui_->ToolButton3})
+        connect(a, &QAction::triggered, this, &TMainForm::ToolButton3Click);
+    ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+        ComPort1Trigger(CP, Msg, TriggerHandle, Data);
+    });
     SetUpTester();
+
+    QWidget& panel = *centralWidget();
+    design_ = std::make_unique<DesignLayout>(panel);
+    panel.setMinimumSize(design_->Extent() * LeastScalePercent / 100);
+    panel.installEventFilter(this);
 
     FillComList(state_, Catalog);
 }
@@ -84,27 +108,61 @@ TMainForm::~TMainForm() = default;
 void TMainForm::SetRunSettingsWindow(std::function<void()> Run) {
     settings_.RunSettingsWindow = std::move(Run);
     const bool present = static_cast<bool>(settings_.RunSettingsWindow);
-    SETPC1->setEnabled(present);
-    ToolButton1->setEnabled(present);
+    ui_->SETPC1->setEnabled(present);
+    ui_->ToolButton1->setEnabled(present);
+}
+
+void TMainForm::SetRunRecorder(std::function<void()> Run) {
+    runRecorder_ = std::move(Run);
+    const bool present = static_cast<bool>(runRecorder_);
+    ui_->RECODER1->setEnabled(present);
+    ui_->ToolButton3->setEnabled(present);
+}
+
+QFileDialog& TMainForm::OpenDialog1() {
+    return SharedDialog(openDialog_, "OpenDialog1", QFileDialog::AcceptOpen, "txt");
+}
+
+QFileDialog& TMainForm::SaveDialog1() {
+    return SharedDialog(saveDialog_, "SaveDialog1", QFileDialog::AcceptSave, "rec");
+}
+
+QFileDialog& TMainForm::SharedDialog(QFileDialog*& Dialog, const char* Name, QFileDialog::AcceptMode Mode,
+                                     const char* Suffix) {
+    if (!Dialog) {
+        Dialog = new QFileDialog(this);
+        Dialog->setObjectName(QString::fromLatin1(Name));
+        Dialog->setAcceptMode(Mode);
+        Dialog->setDefaultSuffix(QString::fromLatin1(Suffix));
+    }
+    return *Dialog;
+}
+
+void TMainForm::SetRunMonitorWindow(std::function<void()> Show) {
+    showMonitor_ = std::move(Show);
+    const bool present = static_cast<bool>(showMonitor_);
+    ui_->MONITOR1->setEnabled(present);
+    ui_->ToolButton2->setEnabled(present);
 }
 
 void TMainForm::SetPictures() {
     const std::pair<QAction*, QStyle::StandardPixmap> pictures[] = {
-        {ToolButton1, QStyle::SP_ComputerIcon},
-        {ToolButton11, QStyle::SP_DriveNetIcon},
-        {ToolButton12, QStyle::SP_DialogSaveButton},
-        {ToolButton2, QStyle::SP_DesktopIcon},
-        {ToolButton3, QStyle::SP_FileDialogContentsView},
-        {ToolButton4, QStyle::SP_CommandLink},
-        {ToolButton10, QStyle::SP_BrowserReload},
-        {ToolButton5, QStyle::SP_DialogCloseButton},
-        {ToolButton6, QStyle::SP_MessageBoxInformation},
+        {ui_->ToolButton1, QStyle::SP_ComputerIcon},
+        {ui_->ToolButton11, QStyle::SP_DriveNetIcon},
+        {ui_->ToolButton12, QStyle::SP_DialogSaveButton},
+        {ui_->ToolButton2, QStyle::SP_DesktopIcon},
+        {ui_->ToolButton3, QStyle::SP_FileDialogContentsView},
+        {ui_->ToolButton4, QStyle::SP_CommandLink},
+        {ui_->ToolButton10, QStyle::SP_BrowserReload},
+        {ui_->ToolButton5, QStyle::SP_DialogCloseButton},
+        {ui_->ToolButton6, QStyle::SP_MessageBoxInformation},
     };
-    for (const auto& [action, picture] : pictures) action->setIcon(style()->standardIcon(picture));
+    const QSize size = ui_->ToolBar1->iconSize();
+    for (const auto& [action, picture] : pictures) action->setIcon(ToolIcon(*style(), picture, size));
 
     // The window is whole without its picture: a damaged one is left out.
     const JpegImage picture = LoadPicture(QStringLiteral("rur.jpg"));
-    if (!picture.Image.isNull()) RUR->setPixmap(QPixmap::fromImage(picture.Image));
+    if (!picture.Image.isNull()) ui_->RUR->setPixmap(QPixmap::fromImage(picture.Image));
 }
 
 void TMainForm::FormShow() {
@@ -112,11 +170,27 @@ void TMainForm::FormShow() {
     // system may apply only after the window is shown.
     const QScreen* where = screen();
     state_.MainFormHeight = isMaximized() && where ? where->availableGeometry().height() : height();
-    ScaleBy(*centralWidget(), state_.MainFormHeight, DesignHeight);
+    FitLayout();
     ScaleTesterPanel(state_.MainFormHeight, DesignHeight);
 }
 
-void TMainForm::FormActivate() { settings_.Activate(); }
+void TMainForm::FitLayout() {
+    // The window's height would set the scale on its own, and a wide layout
+    // on a narrow screen (or a window brought back from maximised) would
+    // run off its right edge: the scale is what fits both ways.
+    const auto [m, d] = FitRatio(centralWidget()->size(), design_->Extent());
+    design_->ScaleTo(m, d);
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == centralWidget() && Event->type() == QEvent::Resize) FitLayout();
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TMainForm::FormActivate() {
+    settings_.Activate();
+    SettingsInForce();
+}
 
 bool TMainForm::Admitted(MainEntry Entry) {
     if (EntryAccepts(Entry, arbiter_.PortOwner())) return true;
@@ -127,9 +201,38 @@ bool TMainForm::Admitted(MainEntry Entry) {
 void TMainForm::PROTOCOL1Click() {
     if (!Admitted(MainEntry::SetPc)) return;
     settings_.RunPcSettings();
+    SettingsInForce();
+}
+
+void TMainForm::MONITOR1Click() {
+    if (!showMonitor_ || !Admitted(MainEntry::Monitor)) return;
+    showMonitor_();
 }
 
 void TMainForm::EXIT1Click() { close(); }
+
+void TMainForm::ToolButton3Click() {
+    if (!runRecorder_ || !Admitted(MainEntry::Recorder)) return;
+    runRecorder_();
+}
+
+void TMainForm::ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
+    try {
+        Port1Outcome outcome;
+        if (Msg == TriggerAvailMsg) {
+            std::vector<uint8_t> bytes(Data);
+            for (uint8_t& byte : bytes) byte = CP.GetChar();
+            outcome = port1_.Received(bytes);
+        } else if (Msg == TriggerTimerMsg) {
+            outcome = port1_.TimerExpired(TriggerHandle);
+        }
+        for (const Port1Outcome::TimerSetting& timer : outcome.Timers)
+            if (timer.Handle != 0) CP.SetTimerTrigger(timer.Handle, timer.Ticks, timer.Ticks > 0);
+        port1_.Deliver(outcome);
+    } catch (const std::exception& e) {
+        ShowPortError(state_, CP.ComNumber(), e);
+    }
+}
 
 void TMainForm::ABOUT1Click() {
     TABOUT about(this);

@@ -2,31 +2,32 @@
 // The main window: the menu and tool bar that open every tool, the tester
 // panel, the two port components on the line, and the shared timer and file
 // dialogs.
+#include <QFileDialog>
 #include <QMainWindow>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/main_entries.h"
+#include "app/main_port_answers.h"
 #include "app/pc_settings.h"
+#include "app/port1_router.h"
+#include "app/tester_frames.h"
 #include "serial/com_port.h"
 
+class DesignLayout;
 class LinkArbiter;
 class PortCatalog;
-class QAction;
-class QComboBox;
-class QFileDialog;
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
 class QTimer;
-class QToolBar;
+namespace Ui {
+class MainForm;
+class TesterPanel;
+}  // namespace Ui
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -38,31 +39,19 @@ public:
 
     // The settings window, shown modally; "SET PC" works once it is set.
     void SetRunSettingsWindow(std::function<void()> Run);
+    // The recorder window, shown modally; "RECODER" works once it is set.
+    void SetRunRecorder(std::function<void()> Run);
+    // Shows the monitor window, modeless; "MONITOR" works once it is set.
+    void SetRunMonitorWindow(std::function<void()> Show);
 
-    QMenu* PROTOCOL1;
-    QMenu* PROGRAM1;
-    QAction* SETPC1;
-    QAction* KRVSET1;
-    QAction* MONITOR1;
-    QAction* RECODER1;
-    QAction* TESTER1;
-    QAction* FWUPDATE1;
-    QAction* EXIT1;
-    QAction* ABOUT1;
-    QToolBar* ToolBar1;
-    QAction* ToolButton1;
-    QAction* ToolButton11;
-    QAction* ToolButton12;
-    QAction* ToolButton2;
-    QAction* ToolButton3;
-    QAction* ToolButton4;
-    QAction* ToolButton10;
-    QAction* ToolButton5;
-    QAction* ToolButton6;
-    QLabel* RUR;
-    QFrame* TESTPL;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    // The window's controls (menu, tool bar, picture, TESTPL) and those of
+    // the tester panel, by their layout names.
+    Ui::MainForm& Controls() { return *ui_; }
+    Ui::TesterPanel& Tester() { return *tester_; }
+
+    // The file dialogs every tool shares, made when first used.
+    QFileDialog& OpenDialog1();
+    QFileDialog& SaveDialog1();
     QTimer* Timer1;
     TComPort ComPortMain;
     TComPort ComPort1;
@@ -70,56 +59,65 @@ public:
     void FormShow();
     void FormActivate();
     void PROTOCOL1Click();
+    void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
+    void ToolButton3Click();
 
-    // The single-command tester panel, inside TESTPL.
-    QLineEdit* SCOMAddr;
-    QComboBox* SCmdBox;
-    QLineEdit* UserCmd;
-    QLineEdit* SFunc;
-    QLabel* DataLenLb;
-    QLineEdit* SDataLen;
-    QGroupBox* MutiWrBox;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
-    QLineEdit* SChkSum;
-    QLineEdit* SendEdit;
-    QLineEdit* RcvEdit;
-    QPushButton* SendBt;
-    QPushButton* RSendBt;
-    QPushButton* SClearBt;
-    QPushButton* SExitBt;
+    // The second port's receive router: reads what the port delivers and
+    // applies what Port1Router makes of it.
+    void ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
+    Port1Router& Port1() { return port1_; }
 
+    // The single-command tester.
     void ToolButton4Click();
     void SCmdBoxSelect();
     void SCOMAddrChange();
     void Edit1Change(QLineEdit* Sender);
-    void BuildCommandFrame();
+    // The frame of the fields into SEND and LRC; what became of it.
+    TesterBuild::Outcome BuildCommandFrame();
     void SendBtClick();
     void RSendBtClick();
     void SClearBtClick();
     void SExitBtClick();
     void Timer1Timer();
+    // Reads what the port delivers and applies what MainPortAnswers makes of it.
     void ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
     // False when the port is not open for the tester afterwards.
     bool OpenMainPort();
     void SendTerminalFrame(const std::vector<uint8_t>& Bytes);
 
-    // The settings window's side of the main port: called at the end of an
-    // answer or at its time-out while MainPortToTerminal is 0. Without it,
-    // what comes for the settings window is read and dropped.
+    // The settings window's side of the main port (see MainPortAnswers):
+    // called at the end of its answer or at its time-out while it is open
+    // (MainPortToTerminal false) and holds the line. Without it, what comes
+    // for the settings window is read and dropped.
     void SetProtocolReplyDone(std::function<void()> Done);
+    // The collection of answers on the main port, for the settings window's
+    // conversation.
+    MainPortAnswers& MainAnswers() { return answers_; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The file dialog kept in Dialog, made on the first call.
+    QFileDialog& SharedDialog(QFileDialog*& Dialog, const char* Name, QFileDialog::AcceptMode Mode,
+                              const char* Suffix);
     void SetPictures();
     void SetUpTester();
     // FormShow's share for the tester: the command box items follow the
     // window's height, M / D.
     void ScaleTesterPanel(int M, int D);
+    // The fixed layout scaled to fit the room the window gives it.
+    void FitLayout();
+    // The settings word may have changed: a frame built for the other
+    // framing is built again.
+    void SettingsInForce();
+    // The count or value field takes the command kind's length, or the
+    // length of what it holds when that is longer.
+    void LimitDataLen();
     // The bytes of the SEND text; nothing when it is longer than a frame can be.
     std::optional<std::vector<uint8_t>> SendTextBytes() const;
     void TellSendTextTooLong();
@@ -132,14 +130,28 @@ private:
     // a failure to close is shown, not raised.
     void CloseTesterPort();
     void StopRepeat();
+    // Who the bytes on the main port are for now.
+    MainPortListener Listener() const;
+    void Apply(TCustomComPort& CP, const MainPortOutcome& Outcome);
     // False, after telling the user that the line is in use, when the tool
     // that holds the line keeps the entry out.
     bool Admitted(MainEntry Entry);
 
+    std::unique_ptr<Ui::MainForm> ui_;
+    std::unique_ptr<Ui::TesterPanel> tester_;
+    std::unique_ptr<DesignLayout> design_;
+    QFileDialog* openDialog_ = nullptr;
+    QFileDialog* saveDialog_ = nullptr;
     LinkState& state_;
     LinkArbiter& arbiter_;
     PcSettings settings_;
+    MainPortAnswers answers_;
+    Port1Router port1_;
+    std::function<void()> runRecorder_;
     std::function<void()> protocolReplyDone_;
-    // The word count refusal has been told for the fields as they stand.
-    bool countRefusalShown_ = false;
+    // The command box's item height as laid out.
+    int designItemHeight_ = 0;
+    // The framing that the SEND text stands in.
+    std::optional<CommMode> sendTextMode_;
+    std::function<void()> showMonitor_;
 };

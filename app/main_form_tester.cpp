@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -20,11 +21,12 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/number_text.h"
+#include "app/port_error.h"
 #include "app/port_setup.h"
 #include "app/tester_frames.h"
 #include "app/upper_case_edit.h"
-#include "platform/exception_display.h"
 #include "serial/triggers.h"
+#include "ui_main_form.h"
 #include "ui_tester_panel.h"
 
 namespace {
@@ -34,55 +36,41 @@ void SetItemHeight(QComboBox& Box, int Height) {
     Box.setProperty("ItemHeight", Height);
     for (int i = 0; i < Box.count(); ++i) Box.setItemData(i, QSize(0, Height), Qt::SizeHintRole);
 }
+
+// What the count of "Write Multi-Words" takes as it is typed: one digit of a
+// word count; a longer text kept from another command kind may be edited.
+bool CountKeyAccepted(const QString& Text) { return Text.size() != 1 || IsWordCount(Text.toStdString()); }
 }  // namespace
 
 void TMainForm::SetUpTester() {
-    auto* panel = new QWidget(TESTPL);
-    Ui::TesterPanel ui;
-    ui.setupUi(panel);
-    SCOMAddr = ui.SCOMAddr;
-    SCmdBox = ui.SCmdBox;
-    UserCmd = ui.UserCmd;
-    SFunc = ui.SFunc;
-    DataLenLb = ui.DataLenLb;
-    SDataLen = ui.SDataLen;
-    MutiWrBox = ui.MutiWrBox;
-    Edit1 = ui.Edit1;
-    Edit2 = ui.Edit2;
-    Edit3 = ui.Edit3;
-    Edit4 = ui.Edit4;
-    Edit5 = ui.Edit5;
-    Edit6 = ui.Edit6;
-    Edit7 = ui.Edit7;
-    Edit8 = ui.Edit8;
-    SChkSum = ui.SChkSum;
-    SendEdit = ui.SendEdit;
-    RcvEdit = ui.RcvEdit;
-    SendBt = ui.SendBt;
-    RSendBt = ui.RSendBt;
-    SClearBt = ui.SClearBt;
-    SExitBt = ui.SExitBt;
+    auto* panel = new QWidget(ui_->TESTPL);
+    tester_->setupUi(panel);
+    Ui::TesterPanel& t = *tester_;
 
     for (int k = 0; k < TesterCommandCount; ++k)
-        SCmdBox->addItem(QString::fromUtf8(InfoOf(static_cast<TesterCommand>(k)).Text));
-    SCmdBox->setCurrentIndex(-1);
-    SetItemHeight(*SCmdBox, SCmdBox->property("ItemHeight").toInt());
+        t.SCmdBox->addItem(QString::fromUtf8(InfoOf(static_cast<TesterCommand>(k)).Text));
+    t.SCmdBox->setCurrentIndex(-1);
+    designItemHeight_ = t.SCmdBox->property("ItemHeight").toInt();
+    SetItemHeight(*t.SCmdBox, designItemHeight_);
 
     // RcvEdit shows the answer as it came, and the time-out message as it reads.
-    for (QLineEdit* e : {SCOMAddr, UserCmd, SFunc, SDataLen, SChkSum, SendEdit}) ForceUpperCase(*e);
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
+    for (QLineEdit* e : {t.SCOMAddr, t.UserCmd, t.SFunc, t.SDataLen, t.SChkSum, t.SendEdit}) ForceUpperCase(*e);
+    for (QLineEdit* e : {t.Edit1, t.Edit2, t.Edit3, t.Edit4, t.Edit5, t.Edit6, t.Edit7, t.Edit8}) {
         ForceUpperCase(*e);
         connect(e, &QLineEdit::textChanged, this, [this, e] { Edit1Change(e); });
     }
-    for (QLineEdit* e : {SCOMAddr, SFunc, SDataLen, UserCmd})
+    for (QLineEdit* e : {t.SCOMAddr, t.SFunc, t.SDataLen, t.UserCmd})
         connect(e, &QLineEdit::textChanged, this, &TMainForm::SCOMAddrChange);
-    connect(SCmdBox, &QComboBox::activated, this, &TMainForm::SCmdBoxSelect);
-    connect(SendBt, &QPushButton::clicked, this, &TMainForm::SendBtClick);
-    connect(RSendBt, &QPushButton::clicked, this, &TMainForm::RSendBtClick);
-    connect(SClearBt, &QPushButton::clicked, this, &TMainForm::SClearBtClick);
-    connect(SExitBt, &QPushButton::clicked, this, &TMainForm::SExitBtClick);
+    // A SEND text typed by hand is meant for the framing in force.
+    connect(t.SendEdit, &QLineEdit::textEdited, this, [this] { sendTextMode_ = state_.Settings.CommMode; });
+    connect(t.SCmdBox, &QComboBox::activated, this, &TMainForm::SCmdBoxSelect);
+    connect(t.SendBt, &QPushButton::clicked, this, &TMainForm::SendBtClick);
+    connect(t.RSendBt, &QPushButton::clicked, this, &TMainForm::RSendBtClick);
+    connect(t.SClearBt, &QPushButton::clicked, this, &TMainForm::SClearBtClick);
+    connect(t.SExitBt, &QPushButton::clicked, this, &TMainForm::SExitBtClick);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    for (QAction* a : {TESTER1, ToolButton4}) connect(a, &QAction::triggered, this, &TMainForm::ToolButton4Click);
+    for (QAction* a : {ui_->TESTER1, ui_->ToolButton4})
+        connect(a, &QAction::triggered, this, &TMainForm::ToolButton4Click);
 
     ComPortMain.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPortMainTrigger(CP, Msg, TriggerHandle, Data);
@@ -91,33 +79,48 @@ void TMainForm::SetUpTester() {
 
 void TMainForm::ScaleTesterPanel(int M, int D) {
     if (M <= 0 || D <= 0) return;
-    SetItemHeight(*SCmdBox, SCmdBox->property("ItemHeight").toInt() * M / D);
+    SetItemHeight(*tester_->SCmdBox, designItemHeight_ * M / D);
 }
 
 void TMainForm::SetProtocolReplyDone(std::function<void()> Done) { protocolReplyDone_ = std::move(Done); }
 
 void TMainForm::ToolButton4Click() {
     if (!Admitted(MainEntry::Tester)) return;
-    TESTPL->show();
-    ToolBar1->setEnabled(false);
+    ui_->TESTPL->show();
+    ui_->ToolBar1->setEnabled(false);
 }
 
 void TMainForm::SCmdBoxSelect() {
-    const int k = SCmdBox->currentIndex();
+    Ui::TesterPanel& t = *tester_;
+    const int k = t.SCmdBox->currentIndex();
     if (k < 0) return;
     const auto command = static_cast<TesterCommand>(k);
     const TesterCommandInfo& info = InfoOf(command);
-    SDataLen->setMaxLength(info.DataLenLength);
     const bool userDefine = command == TesterCommand::UserDefine;
-    UserCmd->setVisible(userDefine);
-    MutiWrBox->setVisible(userDefine || command == TesterCommand::WriteMultiWords);
-    DataLenLb->setVisible(!userDefine);
-    SDataLen->setVisible(!userDefine);
-    DataLenLb->setText(QString::fromUtf8(info.DataLenCaption));
+    t.UserCmd->setVisible(userDefine);
+    t.MutiWrBox->setVisible(userDefine || command == TesterCommand::WriteMultiWords);
+    t.DataLenLb->setVisible(!userDefine);
+    t.SDataLen->setVisible(!userDefine);
+    t.DataLenLb->setText(QString::fromUtf8(info.DataLenCaption));
+    SetEntryRule(*t.SDataLen, command == TesterCommand::WriteMultiWords ? CountKeyAccepted : EntryRule());
+    LimitDataLen();
     BuildCommandFrame();
 }
 
-void TMainForm::SCOMAddrChange() { BuildCommandFrame(); }
+void TMainForm::LimitDataLen() {
+    QLineEdit& field = *tester_->SDataLen;
+    const int k = tester_->SCmdBox->currentIndex();
+    const int kindLength = k < 0 ? field.maxLength() : InfoOf(static_cast<TesterCommand>(k)).DataLenLength;
+    // A shorter limit would cut what is typed ("00FF" to "0"), and the frame
+    // would then ask for something else than the user wrote.
+    const int limit = std::max(kindLength, static_cast<int>(field.text().size()));
+    if (field.maxLength() != limit) field.setMaxLength(limit);
+}
+
+void TMainForm::SCOMAddrChange() {
+    LimitDataLen();
+    BuildCommandFrame();
+}
 
 void TMainForm::Edit1Change(QLineEdit* Sender) {
     const int tag = Sender->property("Tag").toInt();
@@ -126,39 +129,51 @@ void TMainForm::Edit1Change(QLineEdit* Sender) {
     BuildCommandFrame();
 }
 
-void TMainForm::BuildCommandFrame() {
+TesterBuild::Outcome TMainForm::BuildCommandFrame() {
+    Ui::TesterPanel& t = *tester_;
     TesterFields fields;
-    if (SCmdBox->currentIndex() >= 0) fields.Command = static_cast<TesterCommand>(SCmdBox->currentIndex());
-    fields.Address = SCOMAddr->text().toStdString();
-    fields.UserCode = UserCmd->text().toStdString();
-    fields.Register = SFunc->text().toStdString();
-    fields.DataLen = SDataLen->text().toStdString();
+    if (t.SCmdBox->currentIndex() >= 0) fields.Command = static_cast<TesterCommand>(t.SCmdBox->currentIndex());
+    fields.Address = t.SCOMAddr->text().toStdString();
+    fields.UserCode = t.UserCmd->text().toStdString();
+    fields.Register = t.SFunc->text().toStdString();
+    fields.DataLen = t.SDataLen->text().toStdString();
     fields.Words = state_.MultiWriteData;
     const TesterBuild build = BuildTesterFrame(fields, state_.Settings.CommMode);
+    // Why no frame stands is told only while it is so.
+    t.SendEdit->setPlaceholderText(QString());
     switch (build.Result) {
     case TesterBuild::Outcome::Incomplete:
-        countRefusalShown_ = false;
         break;
     case TesterBuild::Outcome::Built:
-        countRefusalShown_ = false;
-        SendEdit->setText(QString::fromStdString(build.SendText));
-        SChkSum->setText(QString::fromStdString(build.CheckSum));
+        t.SendEdit->setText(QString::fromStdString(build.SendText));
+        t.SChkSum->setText(QString::fromStdString(build.CheckSum));
+        sendTextMode_ = state_.Settings.CommMode;
         break;
     case TesterBuild::Outcome::Refused:
-        // No frame is left standing that does not match the fields.
-        SendEdit->clear();
-        SChkSum->clear();
-        // Told once, not again at each keystroke in the other fields.
-        if (!countRefusalShown_) {
-            countRefusalShown_ = true;
-            ShowMessage(this, QString::fromStdString(build.Refusal));
-        }
+        // No frame is left standing that does not match the fields; why
+        // stands in its place.
+        t.SendEdit->clear();
+        t.SChkSum->clear();
+        t.SendEdit->setPlaceholderText(QString::fromStdString(build.Refusal));
         break;
     }
+    return build.Result;
+}
+
+void TMainForm::SettingsInForce() {
+    Ui::TesterPanel& t = *tester_;
+    if (t.SendEdit->text().isEmpty() || sendTextMode_ == state_.Settings.CommMode) return;
+    // The text stands in the other framing: built again from the fields, or
+    // taken away when they build nothing.
+    if (BuildCommandFrame() == TesterBuild::Outcome::Incomplete) {
+        t.SendEdit->clear();
+        t.SChkSum->clear();
+    }
+    sendTextMode_ = state_.Settings.CommMode;
 }
 
 std::optional<std::vector<uint8_t>> TMainForm::SendTextBytes() const {
-    return TerminalFrameBytes(SendEdit->text().toStdString(), state_.Settings.CommMode);
+    return TerminalFrameBytes(tester_->SendEdit->text().toStdString(), state_.Settings.CommMode);
 }
 
 void TMainForm::TellSendTextTooLong() {
@@ -172,18 +187,18 @@ bool TMainForm::OpenMainPort() {
     ApplyCommSettings(ComPortMain, state_.Settings);
     // A failed open raises and leaves the line free.
     if (!arbiter_.OpenFor(OwnerTester, ComPortMain)) return false;
-    ToolBar1->setEnabled(false);
-    state_.MainRespTimer = ComPortMain.AddTimerTrigger();
-    state_.MainScanTimer = ComPortMain.AddTimerTrigger();
+    ui_->ToolBar1->setEnabled(false);
+    const uint16_t resp = ComPortMain.AddTimerTrigger();
+    answers_.PortOpened(resp, ComPortMain.AddTimerTrigger());
     return true;
 }
 
 void TMainForm::SendTerminalFrame(const std::vector<uint8_t>& Bytes) {
-    state_.MainRxText.clear();
-    RcvEdit->clear();
+    answers_.Clear();
+    tester_->RcvEdit->clear();
     ComPortMain.PutBlock(Bytes.data(), static_cast<uint16_t>(Bytes.size()));
     // Only a request that went out is waited for.
-    state_.TerminalAwaiting = 1;
+    answers_.RequestSent();
     ComPortMain.SetTimerTrigger(state_.MainRespTimer, state_.TesterReplyTicks, true);
 }
 
@@ -193,14 +208,14 @@ bool TMainForm::SendOnce(const std::vector<uint8_t>& Bytes) {
         SendTerminalFrame(Bytes);
         return true;
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(state_, ComPortMain.ComNumber(), e);
         return false;
     }
 }
 
 void TMainForm::SendBtClick() {
     // While another tool holds the line, or a request is out, nothing happens.
-    if (SendEdit->text().isEmpty() || state_.TerminalAwaiting || !arbiter_.Admits(OwnerTester) ||
+    if (tester_->SendEdit->text().isEmpty() || state_.TerminalAwaiting || !arbiter_.Admits(OwnerTester) ||
         MainPortClosing())
         return;
     const auto bytes = SendTextBytes();
@@ -216,33 +231,32 @@ void TMainForm::RSendBtClick() {
         StopRepeat();
         return;
     }
-    if (SendEdit->text().isEmpty()) return;
+    if (tester_->SendEdit->text().isEmpty()) return;
     const auto bytes = SendTextBytes();
     if (!bytes) {
         TellSendTextTooLong();
         return;
     }
     if (!state_.TerminalAwaiting && arbiter_.Admits(OwnerTester) && !MainPortClosing() && !SendOnce(*bytes)) return;
-    state_.TerminalRepeat = 1;
+    state_.TerminalRepeat = true;
     Timer1->start();
-    RSendBt->setText(QString::fromUtf8(MsgStop));
-    SendBt->setEnabled(false);
+    tester_->RSendBt->setText(QString::fromUtf8(MsgStop));
+    tester_->SendBt->setEnabled(false);
 }
 
 void TMainForm::StopRepeat() {
-    state_.TerminalRepeat = 0;
+    state_.TerminalRepeat = false;
     Timer1->stop();
-    RSendBt->setText(QString::fromUtf8(MsgRepeat));
+    tester_->RSendBt->setText(QString::fromUtf8(MsgRepeat));
     // An answer or time-out still to come closes the port when it comes.
     if (!state_.TerminalAwaiting && ComPortMain.Open()) CloseTesterPort();
-    ToolBar1->setEnabled(true);
-    SendBt->setEnabled(true);
+    ui_->ToolBar1->setEnabled(true);
+    tester_->SendBt->setEnabled(true);
 }
 
 void TMainForm::Timer1Timer() {
     // Only the tester's own open port is sent on.
-    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() ||
-        arbiter_.PortOwner() != OwnerTester)
+    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() || arbiter_.PortOwner() != OwnerTester)
         return;
     const auto bytes = SendTextBytes();
     if (!bytes) {
@@ -253,87 +267,67 @@ void TMainForm::Timer1Timer() {
     try {
         SendTerminalFrame(*bytes);
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(state_, ComPortMain.ComNumber(), e);
     }
 }
 
 void TMainForm::SClearBtClick() {
-    state_.MainRxText.clear();
-    RcvEdit->clear();
+    answers_.Clear();
+    tester_->RcvEdit->clear();
 }
 
 void TMainForm::SExitBtClick() {
     Timer1->stop();
-    state_.TerminalRepeat = 0;
-    RSendBt->setText(QString::fromUtf8(MsgRepeat));
-    SendBt->setEnabled(true);
+    state_.TerminalRepeat = false;
+    tester_->RSendBt->setText(QString::fromUtf8(MsgRepeat));
+    tester_->SendBt->setEnabled(true);
     // The closed port will bring no answer and no time-out for a request
     // still out: the next Send must not wait for them.
-    state_.TerminalAwaiting = 0;
+    state_.TerminalAwaiting = false;
     CloseTesterPort();
-    TESTPL->hide();
+    ui_->TESTPL->hide();
 }
 
 void TMainForm::CloseTesterPort() {
-    ToolBar1->setEnabled(true);
+    ui_->ToolBar1->setEnabled(true);
+    const bool held = arbiter_.PortOwner() == OwnerTester;
     try {
         arbiter_.CloseFor(OwnerTester, ComPortMain);
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(state_, ComPortMain.ComNumber(), e);
     }
+    if (held) answers_.PortClosed();
+}
+
+MainPortListener TMainForm::Listener() const {
+    switch (arbiter_.PortOwner()) {
+    case OwnerTester: return MainPortListener::Tester;
+    case OwnerDeviceProtocol:
+        if (!state_.MainPortToTerminal && protocolReplyDone_) return MainPortListener::SettingsWindow;
+        break;
+    default: break;
+    }
+    return MainPortListener::Nobody;
+}
+
+void TMainForm::Apply(TCustomComPort& CP, const MainPortOutcome& Outcome) {
+    for (const MainPortOutcome::TimerSetting& timer : Outcome.Timers)
+        if (timer.Handle != 0) CP.SetTimerTrigger(timer.Handle, timer.Ticks, timer.Ticks > 0);
+    if (Outcome.TesterShows) tester_->RcvEdit->setText(QString::fromStdString(*Outcome.TesterShows));
+    if (Outcome.TesterDone && !state_.TerminalRepeat) CloseTesterPort();
+    if (Outcome.ProtocolReplyDone && protocolReplyDone_) protocolReplyDone_();
 }
 
 void TMainForm::ComPortMainTrigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
     try {
-        const bool tester = state_.MainPortToTerminal != 0;
-        if (!tester && !protocolReplyDone_) {
-            // No settings window listens: what comes is read and dropped.
-            if (Msg == TriggerAvailMsg)
-                for (uint16_t i = 0; i < Data; ++i) CP.GetChar();
-            return;
-        }
-        const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
-        const int ticks = tester ? state_.TesterReplyTicks : state_.ScanGapTicks;
-        const CommMode mode = state_.Settings.CommMode;
-
         if (Msg == TriggerAvailMsg) {
-            CP.SetTimerTrigger(timer, 0, false);
-            // Every byte is looked at: a stray byte behind the LF in the
-            // same delivery does not hide the end of the answer.
-            bool lineEnd = false;
-            for (uint16_t i = 0; i < Data; ++i) {
-                const uint8_t byte = CP.GetChar();
-                lineEnd = lineEnd || (mode != CommMode::Rtu && byte == '\n');
-                AppendReceived(state_.MainRxText, byte, mode);
-            }
-            if (mode == CommMode::Rtu) {
-                // An RTU answer ends only when the line stays quiet.
-                CP.SetTimerTrigger(timer, ticks, true);
-            } else if (lineEnd) {
-                state_.TerminalAwaiting = 0;
-                if (!tester)
-                    protocolReplyDone_();
-                else if (!state_.TerminalRepeat)
-                    CloseTesterPort();
-            } else {
-                CP.SetTimerTrigger(timer, ticks, true);
-            }
-            if (tester) RcvEdit->setText(QString::fromStdString(state_.MainRxText));
-        } else if (Msg == TriggerTimerMsg && TriggerHandle == timer) {
-            CP.SetTimerTrigger(timer, 0, false);
-            if (!tester) {
-                protocolReplyDone_();
-                return;
-            }
-            state_.TerminalAwaiting = 0;
-            // The quiet that ends an RTU answer is no time-out.
-            if (mode == CommMode::Rtu && !state_.MainRxText.empty())
-                RcvEdit->setText(QString::fromStdString(state_.MainRxText));
-            else
-                RcvEdit->setText(QString::fromUtf8(MsgReceivedDataTimeout));
-            if (!state_.TerminalRepeat) CloseTesterPort();
+            std::vector<uint8_t> bytes(Data);
+            for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(CP.GetChar());
+            Apply(CP, answers_.Received(bytes, Listener()));
+        } else if (Msg == TriggerTimerMsg) {
+            Apply(CP, answers_.TimerExpired(TriggerHandle));
         }
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(state_, CP.ComNumber(), e);
     }
 }

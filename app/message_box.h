@@ -1,7 +1,21 @@
 #pragma once
-// The plain message box: the text, the program's title and an OK button.
+// The plain message box: the text, the program's title and an OK button;
+// and the two questions the windows ask.
 class QString;
 class QWidget;
 
 // Shows the box modally and returns when it is closed.
 void ShowMessage(QWidget* Parent, const QString& Text);
+// The same under a caption of its own.
+void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption);
+
+// A question with the buttons Yes and No; true for Yes.
+bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption);
+// A confirmation with the buttons OK and Cancel, under the program's title;
+// true for OK.
+bool AskOkCancel(QWidget* Parent, const QString& Text);
+// The same under a caption of its own.
+bool AskOkCancel(QWidget* Parent, const QString& Text, const QString& Caption);
+// The same box once the current handler has returned: for messages from
+// inside a port's handler, which must not run a nested event loop.
+void ShowMessageLater(QWidget* Parent, const QString& Text);

@@ -8,19 +8,19 @@ PcSettings::PcSettings(LinkState& State, std::filesystem::path Dir) : state_(Sta
 
 void PcSettings::RunPcSettings() {
     chosen_ = true;
-    state_.MainPortToTerminal = 0;
-    state_.ProtocolDialogMode = 0;
+    state_.MainPortToTerminal = false;
+    state_.ProtocolDialogMode = ProtocolDialogKind::PcSettings;
     RunSettingsWindow();
     DecodeProtocolCode(state_.Settings);
-    state_.MainPortToTerminal = 1;
+    state_.MainPortToTerminal = true;
 }
 
 void PcSettings::Activate() {
-    if (const auto code = ReadSettingsFile(dir_, state_.ComPresent)) {
-        state_.SettingsFileFound = 1;
+    if (const auto code = ReadSettingsFile(dir_)) {
+        state_.SettingsFileFound = true;
         state_.Settings.ProtocolCode = *code;
     } else {
-        state_.SettingsFileFound = 0;
+        state_.SettingsFileFound = false;
         if (!chosen_) {
             state_.Settings.ProtocolCode = DefaultProtocolCode(state_.ComPresent);
             if (RunSettingsWindow) RunPcSettings();

@@ -1,5 +1,7 @@
 #include "app/protocol_form.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -7,67 +9,54 @@
 #include <exception>
 #include <utility>
 
-#include "app/comm_settings.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
+#include "app/port_error.h"
 #include "app/radio_group.h"
 #include "app/settings_file.h"
-#include "platform/exception_display.h"
 #include "serial/com_port.h"
 #include "ui_protocol_form.h"
 
 namespace {
-constexpr int DataLen8Bits = 1;
-constexpr int FormatRtu = 1;
+// The radio groups that each show one field of the settings word by index.
+struct FieldGroup {
+    QGroupBox* Ui::ProtocolForm::*Group;
+    int SettingsFields::*Field;
+};
+constexpr FieldGroup kFieldGroups[] = {
+    {&Ui::ProtocolForm::Baudrate, &SettingsFields::BaudIndex},
+    {&Ui::ProtocolForm::Parity, &SettingsFields::Parity},
+    {&Ui::ProtocolForm::DataLen, &SettingsFields::DataLen},
+    {&Ui::ProtocolForm::StopBit, &SettingsFields::StopBit},
+};
 }  // namespace
 
 TProtocol::TProtocol(LinkState& State, LinkArbiter& Arbiter, TComPort& ComPortMain,
                      std::filesystem::path SettingsDir, QWidget* Parent)
     : QDialog(Parent),
+      ui_(std::make_unique<Ui::ProtocolForm>()),
       State(State),
       Arbiter(Arbiter),
       ComPortMain(ComPortMain),
       SettingsDir(std::move(SettingsDir)) {
-    Ui::ProtocolForm ui;
-    ui.setupUi(this);
-    COMPort = ui.COMPort;
-    COM1 = ui.COM1;
-    COM2 = ui.COM2;
-    COM3 = ui.COM3;
-    COM4 = ui.COM4;
-    COM5 = ui.COM5;
-    COM6 = ui.COM6;
-    COM7 = ui.COM7;
-    COM8 = ui.COM8;
-    COM9 = ui.COM9;
-    COM10 = ui.COM10;
-    COM11 = ui.COM11;
-    COM12 = ui.COM12;
-    Baudrate = ui.Baudrate;
-    Parity = ui.Parity;
-    DataLen = ui.DataLen;
-    Format = ui.Format;
-    StopBit = ui.StopBit;
-    OKBt = ui.OKBt;
-    CancelBt = ui.CancelBt;
-    AutoDetectBt = ui.AutoDetectBt;
-    DetectPL = ui.DetectPL;
-
+    ui_->setupUi(this);
     // A tool window without border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ShowMessage = [this](const QString& Text) { ::ShowMessage(this, Text); };
 
-    for (QRadioButton* button : RadioButtons(*COMPort)) {
+    for (QRadioButton* button : RadioButtons(*ui_->COMPort)) {
         connect(button, &QRadioButton::clicked, this, [this, button] { COM1Click(button); });
     }
-    for (QRadioButton* button : RadioButtons(*Format)) {
+    for (QRadioButton* button : RadioButtons(*ui_->Format)) {
         connect(button, &QRadioButton::clicked, this, &TProtocol::FormatClick);
     }
-    connect(OKBt, &QPushButton::clicked, this, &TProtocol::OKBtClick);
-    connect(CancelBt, &QPushButton::clicked, this, &TProtocol::CancelBtClick);
+    connect(ui_->OKBt, &QPushButton::clicked, this, &TProtocol::OKBtClick);
+    connect(ui_->CancelBt, &QPushButton::clicked, this, &TProtocol::CancelBtClick);
 }
+
+TProtocol::~TProtocol() = default;
 
 void TProtocol::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
@@ -78,46 +67,63 @@ void TProtocol::showEvent(QShowEvent* Event) {
 
 bool TProtocol::PortChosen() const {
     const int n = State.Settings.ComPortNumber;
-    return n >= 1 && n <= MaxComPort && State.ComPresent[n] == 1;
+    return n >= 1 && n <= MaxComPort && State.ComPresent[n];
 }
 
 void TProtocol::FormShow() {
-    CommSettings& settings = State.Settings;
-    const int32_t code = settings.ProtocolCode;
-    SetRadioIndex(*Format, (code >> 7) & 0x01);
-    SetRadioIndex(*StopBit, code & 0x01);
-    settings.ComPortNumber = code >> 8;
-    SetRadioIndex(*Baudrate, (code >> 4) & 0x07);
-    SetRadioIndex(*Parity, (code >> 2) & 0x03);
-    SetRadioIndex(*DataLen, (code >> 1) & 0x01);
+    shown_ = UnpackProtocolCode(State.Settings.ProtocolCode);
+    for (const FieldGroup& g : kFieldGroups) {
+        QGroupBox& group = *(ui_.get()->*g.Group);
+        const int index = shown_.*g.Field;
+        if (index < RadioButtons(group).size())
+            SetRadioIndex(group, index);
+        else
+            ClearRadio(group);
+    }
+    (shown_.Format == CommMode::Rtu ? ui_->FormatRtu : ui_->FormatAscii)->setChecked(true);
     // A stored word may pair RTU with 7 data bits, which the window never allows.
     FormatClick();
 
-    if (!PortChosen()) {
-        settings.ComPortNumber = 0;
-        for (int n = 1; n <= MaxComPort; ++n) {
-            if (State.ComPresent[n] == 1) {
-                settings.ComPortNumber = n;
-                break;
-            }
-        }
-    }
-    for (QRadioButton* button : RadioButtons(*COMPort)) {
+    State.Settings.ComPortNumber = shown_.ComPort;
+    if (!PortChosen()) State.Settings.ComPortNumber = FirstPresentPort(State.ComPresent).value_or(0);
+    ShowPorts();
+    if (State.Settings.ComPortNumber == 0) ShowMessage(QString::fromUtf8(MsgNoComPort));
+}
+
+void TProtocol::ShowPorts() {
+    ClearRadio(*ui_->COMPort);
+    for (QRadioButton* button : RadioButtons(*ui_->COMPort)) {
         const int n = button->property("Tag").toInt();
-        const bool present = State.ComPresent[n] == 1;
+        const bool present = State.ComPresent[n];
         button->setEnabled(present);
-        button->setToolTip(present ? QString::fromStdString(State.ComPath[n]) : QString());
-        if (n == settings.ComPortNumber) button->setChecked(true);
+        if (n == State.Settings.ComPortNumber) button->setChecked(true);
+        // The device stands beside its COM name; a long path is cut in the
+        // middle, whole in the hint.
+        auto* path = ui_->COMPort->findChild<QLabel*>(button->objectName() + QStringLiteral("Path"));
+        const QString device = present ? QString::fromStdString(State.ComPath[n]) : QString();
+        path->setText(path->fontMetrics().elidedText(device, Qt::ElideMiddle, path->maximumWidth()));
+        path->setToolTip(device);
+        button->setToolTip(device);
     }
-    if (settings.ComPortNumber == 0) ShowMessage(QString::fromUtf8(MsgNoComPort));
 }
 
 void TProtocol::COM1Click(QRadioButton* Sender) { State.Settings.ComPortNumber = Sender->property("Tag").toInt(); }
 
 void TProtocol::FormatClick() {
-    const bool rtu = RadioIndex(*Format) == FormatRtu;
-    if (rtu) SetRadioIndex(*DataLen, DataLen8Bits);
-    DataLen->setEnabled(!rtu);
+    const bool rtu = ui_->FormatRtu->isChecked();
+    if (rtu) ui_->DataLen8->setChecked(true);
+    ui_->DataLen->setEnabled(!rtu);
+}
+
+int32_t TProtocol::ChosenCode() const {
+    SettingsFields fields = shown_;
+    fields.ComPort = State.Settings.ComPortNumber;
+    for (const FieldGroup& g : kFieldGroups) {
+        const int index = RadioIndex(*(ui_.get()->*g.Group));
+        if (index >= 0) fields.*g.Field = index;
+    }
+    fields.Format = ui_->FormatRtu->isChecked() ? CommMode::Rtu : CommMode::Ascii;
+    return PackProtocolCode(fields);
 }
 
 void TProtocol::OKBtClick() {
@@ -128,9 +134,8 @@ void TProtocol::OKBtClick() {
         return;
     }
     CommSettings& settings = State.Settings;
-    const int32_t code = PackProtocolCode(settings.ComPortNumber, RadioIndex(*Baudrate), RadioIndex(*Parity),
-                                          RadioIndex(*DataLen), RadioIndex(*StopBit), RadioIndex(*Format));
-    if (code != settings.ProtocolCode || State.SettingsFileFound != 1) {
+    const int32_t code = ChosenCode();
+    if (code != settings.ProtocolCode || !State.SettingsFileFound) {
         // The new word holds for this run even when it cannot be saved.
         settings.ProtocolCode = code;
         if (!WriteSettingsFile(SettingsDir, code)) ShowMessage(QString::fromUtf8(MsgSettingsSaveFail));
@@ -142,7 +147,7 @@ void TProtocol::CancelBtClick() {
     try {
         if (ComPortMain.Open()) Arbiter.CloseFor(OwnerDeviceProtocol, ComPortMain);
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(State, ComPortMain.ComNumber(), e);
     }
     QDialog::reject();
 }

@@ -19,3 +19,13 @@ void SetRadioIndex(QGroupBox& Group, int Index) {
     const QList<QRadioButton*> buttons = RadioButtons(Group);
     if (Index >= 0 && Index < buttons.size()) buttons[Index]->setChecked(true);
 }
+
+void ClearRadio(QGroupBox& Group) {
+    for (QRadioButton* button : RadioButtons(Group)) {
+        if (!button->isChecked()) continue;
+        // An exclusive button cannot be unchecked while it stays exclusive.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}

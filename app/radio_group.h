@@ -12,3 +12,5 @@ QList<QRadioButton*> RadioButtons(const QGroupBox& Group);
 int RadioIndex(const QGroupBox& Group);
 // An index with no button leaves the choice as it is.
 void SetRadioIndex(QGroupBox& Group, int Index);
+// Leaves no button of the group checked.
+void ClearRadio(QGroupBox& Group);

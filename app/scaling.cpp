@@ -1,14 +1,11 @@
 #include "app/scaling.h"
 
-#include <QFont>
 #include <QLayout>
-#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace {
 int Scale(int Value, int M, int D) {
@@ -31,18 +28,48 @@ QFont Scale(QFont F, int M, int D) {
 }
 }  // namespace
 
-void ScaleBy(QWidget& Root, int M, int D) {
-    if (M <= 0 || D <= 0 || M == D) return;
-
+DesignLayout::DesignLayout(QWidget& Root) {
     // Every font is read before any is changed: a widget that takes its font
     // from its parent would otherwise be scaled twice.
-    std::vector<std::pair<QWidget*, QFont>> widgets{{&Root, Root.font()}};
+    items_.push_back({&Root, Root.geometry(), false, Root.font()});
     for (QWidget* w : Root.findChildren<QWidget*>()) {
-        if (w->window() == Root.window()) widgets.emplace_back(w, w->font());
-    }
-    for (auto& [w, font] : widgets) {
-        w->setFont(Scale(font, M, D));
+        if (w->window() != Root.window()) continue;
         const QWidget* parent = w->parentWidget();
-        if (w != &Root && parent && !parent->layout()) w->setGeometry(Scale(w->geometry(), M, D));
+        // The parts a widget is made of ("qt_spinbox_lineedit") are placed by it.
+        const bool part = w->objectName().startsWith(QLatin1String("qt_"));
+        items_.push_back({w, w->geometry(), parent && !parent->layout() && !part, w->font()});
     }
+}
+
+void DesignLayout::ScaleTo(int M, int D) {
+    if (M <= 0 || D <= 0) return;
+    for (const Item& item : items_) {
+        if (!item.Widget) continue;
+        item.Widget->setFont(M == D ? item.Font : Scale(item.Font, M, D));
+        if (item.Placed) item.Widget->setGeometry(M == D ? item.Geometry : Scale(item.Geometry, M, D));
+    }
+}
+
+QSize DesignLayout::Extent() const {
+    QRect box;
+    for (const Item& item : items_) {
+        // Only what stands directly on the root counts.
+        if (item.Placed && item.Widget && item.Widget->parentWidget() == items_.front().Widget)
+            box |= item.Geometry;
+    }
+    if (box.isNull()) return {};
+    return {box.right() + 1 + box.left(), box.bottom() + 1 + box.top()};
+}
+
+void ScaleBy(QWidget& Root, int M, int D) {
+    if (M == D) return;
+    DesignLayout(Root).ScaleTo(M, D);
+}
+
+std::pair<int, int> FitRatio(QSize Room, QSize Design) {
+    if (Design.isEmpty() || Room.isEmpty()) return {1, 1};
+    // W / DW against H / DH, without rounding.
+    if (static_cast<long long>(Room.width()) * Design.height() < static_cast<long long>(Room.height()) * Design.width())
+        return {Room.width(), Design.width()};
+    return {Room.height(), Design.height()};
 }

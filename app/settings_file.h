@@ -1,25 +1,23 @@
 #pragma once
 // The settings file "RAVIR.$$$": the settings word as one decimal number,
 // nothing else, in the working directory.
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 
-#include "app/link_state.h"
-
 inline constexpr char SettingsFileName[] = "RAVIR.$$$";
 
-// The word of the file in Dir, or nothing when the file is missing,
-// unreadable, not a number, or names a line format or a port that cannot
-// be used (baud index above 4, parity above 2, a port not present).
-std::optional<int32_t> ReadSettingsFile(const std::filesystem::path& Dir,
-                                        const std::array<uint8_t, MaxComPort + 1>& ComPresent);
+// The word of the file in Dir, or nothing when there is no usable one: the
+// file is missing or unreadable, is not a regular file (a FIFO or a device
+// is never opened in a way that could wait), or its text is not wholly one
+// number from 0 up (blanks around it allowed). Every word is kept as it is:
+// a port that is not present or a line format that cannot be shown is the
+// settings window's business.
+std::optional<int32_t> ReadSettingsFile(const std::filesystem::path& Dir);
 
-// Writes the word as its decimal digits, no line end, through a temporary
-// file renamed over the old one: false when that fails, the old file whole.
+// Writes the word as its decimal digits, no line end: into a new temporary
+// file beside the target (created exclusively under a unique name, never
+// through a link), then renamed over it. False, with the old file whole and
+// no temporary left, when any step fails, and when the file is there but
+// may not be written (write-protected).
 bool WriteSettingsFile(const std::filesystem::path& Dir, int32_t Code);
-
-// The default word: the first port present (13 when there is none), 9600
-// baud, 7 data bits, even parity, 1 stop bit, ASCII.
-int32_t DefaultProtocolCode(const std::array<uint8_t, MaxComPort + 1>& ComPresent);

@@ -49,6 +49,8 @@ std::vector<uint8_t> PairsToBytes(std::string_view Text) {
 
 const TesterCommandInfo& InfoOf(TesterCommand Command) { return kCommands[static_cast<int>(Command)]; }
 
+bool IsWordCount(std::string_view Text) { return WordCount(Text).has_value(); }
+
 TesterBuild BuildTesterFrame(const TesterFields& F, CommMode Mode) {
     TesterBuild build;
     if (!Complete(F)) return build;

@@ -57,6 +57,10 @@ inline constexpr char MsgWordCountRange[] = "WORD COUNT of Write Multi-Words mus
 
 TesterBuild BuildTesterFrame(const TesterFields& Fields, CommMode Mode);
 
+// Whether Text is a count that "Write Multi-Words" takes: a decimal number
+// of words from 0 to 8.
+bool IsWordCount(std::string_view Text);
+
 // The send buffer holds this many bytes: the ASCII text and its CR LF, or
 // the RTU text before it is turned into bytes.
 inline constexpr size_t TesterSendBufferSize = 100;

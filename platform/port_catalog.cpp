@@ -11,8 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr unsigned kMaxPort = 255;
-
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
@@ -53,21 +51,21 @@ bool HasUart(const fs::path& ttyDir) {
 }  // namespace
 
 PortCatalog::PortCatalog(const std::optional<std::string>& ports, const std::string& sysRoot,
-                         const std::string& devRoot) {
+                         const std::string& devRoot, unsigned maxNumber) {
     if (ports)
-        ParseList(*ports);
+        ParseList(*ports, std::min(maxNumber, MaxNumber));
     else
         ScanDevices(sysRoot, devRoot);
     std::sort(ports_.begin(), ports_.end(),
               [](const PortEntry& a, const PortEntry& b) { return a.Number < b.Number; });
 }
 
-PortCatalog PortCatalog::FromSystem() {
+PortCatalog PortCatalog::FromSystem(unsigned maxNumber) {
     const char* ports = std::getenv("TCCOMM_PORTS");
-    return PortCatalog(ports ? std::optional<std::string>(ports) : std::nullopt, "/sys", "/dev");
+    return PortCatalog(ports ? std::optional<std::string>(ports) : std::nullopt, "/sys", "/dev", maxNumber);
 }
 
-void PortCatalog::ParseList(const std::string& list) {
+void PortCatalog::ParseList(const std::string& list, unsigned maxNumber) {
     auto refuse = [this](std::string_view entry, const std::string& why) {
         if (!error_.empty()) error_ += '\n';
         error_ += "TCCOMM_PORTS entry \"" + std::string(entry) + "\" refused: " + why;
@@ -85,8 +83,8 @@ void PortCatalog::ParseList(const std::string& list) {
             continue;
         }
         unsigned long number;
-        if (!ParseNumber(Trim(entry.substr(0, eq)), number) || number < 1 || number > kMaxPort) {
-            refuse(entry, "the port number must be 1 to 255");
+        if (!ParseNumber(Trim(entry.substr(0, eq)), number) || number < 1 || number > maxNumber) {
+            refuse(entry, "the port number must be 1 to " + std::to_string(maxNumber));
             continue;
         }
         const std::string_view path = Trim(entry.substr(eq + 1));

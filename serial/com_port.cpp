@@ -197,6 +197,7 @@ void TCustomComPort::DonePort() {
     SetTracing(tlDump);
     SetLogging(tlDump);
     FPortState = psShuttingDown;
+    PortClosing();
     FDispatcher->SaveTriggers(FSavedTriggers);
     FTriggersSaved = true;
     // Closed from inside one of its own handlers, the dispatch thread
@@ -298,16 +299,6 @@ void TCustomComPort::RaiseTriggerEvent(const TNotifyWindow& Window, uint32_t Msg
     }
 }
 
-namespace {
-// Calls an event through a copy of it: the handler may destroy the
-// component, and with it the event it was called through.
-template <class Event, class... Args>
-void Raise(const Event& E, Args&&... A) {
-    if (!E) return;
-    const Event keep = E;
-    keep(std::forward<Args>(A)...);
-}
-}  // namespace
 
 void TCustomComPort::Trigger(uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
     Raise(FOnTrigger, *this, Msg, TriggerHandle, Data);
@@ -323,8 +314,6 @@ void TCustomComPort::TriggerModemStatus() { Raise(FOnTriggerModemStatus, *this);
 void TCustomComPort::TriggerOutbuffFree() { Raise(FOnTriggerOutbuffFree, *this); }
 void TCustomComPort::TriggerOutbuffUsed() { Raise(FOnTriggerOutbuffUsed, *this); }
 void TCustomComPort::TriggerOutSent() { Raise(FOnTriggerOutSent, *this); }
-void TCustomComPort::PortOpen() { Raise(OnPortOpen, *this); }
-void TCustomComPort::PortClose() { Raise(OnPortClose, *this); }
 
 #define TCCOMM_EVENT_SETTER(Name, Type) \
     void TCustomComPort::Set##Name(Type E) { \

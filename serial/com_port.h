@@ -10,6 +10,7 @@
 #include <string>
 
 #include "serial/base_dispatcher.h"
+#include "serial/com_port_events.h"
 #include "serial/component.h"
 
 enum TDeviceLayer { dlWin32, dlWinsock };
@@ -278,6 +279,58 @@ private:
     bool FForceSettings = false;
     bool FOpenWhenLoaded = false;
     bool FReopenPending = false;
+
+    // ---- Waiting for text, registered users, taking over another port's settings ----
+public:
+    // The waits poll the receive buffer while the port's trigger events are
+    // held back; time-outs count ticks of 55 ms. PrepareWait before sending
+    // a request keeps its answer for the wait that follows.
+    void PrepareWait();
+    bool WaitForString(const std::string& S, int32_t Timeout, bool Yield, bool IgnoreCase);
+    // S holds strings separated by SepChar: the number (from 1) of the one
+    // that came first, 0 when none came in time.
+    int WaitForMultiString(const std::string& S, int32_t Timeout, bool Yield, bool IgnoreCase, char SepChar);
+    // One received character against S; Index counts the characters matched
+    // so far and starts again at 0 after a whole match (true).
+    bool CheckForString(uint16_t& Index, uint8_t C, const std::string& S, bool IgnoreCase);
+    // Told of every character a wait takes.
+    TWaitCharEvent OnWaitChar;
+
+    // Users are told when the port has opened and closed, extended users also
+    // when it is about to close; the last registered first.
+    void RegisterUser(TTriggerWindow* Window);
+    void RegisterUserEx(TTriggerWindow* Window);
+    void RegisterUserCallback(TPortCallback Callback);
+    void RegisterUserCallbackEx(TPortCallbackEx Callback);
+    void DeregisterUser(TTriggerWindow* Window);
+    void DeregisterUserCallback(TPortCallback Callback);
+    void DeregisterUserCallbackEx(TPortCallbackEx Callback);
+
+    // Takes Source's users, settings and basic trigger events, and its
+    // triggers when it is open (restored at the next open); this port closes.
+    void Assign(const TCustomComPort& Source);
+
+protected:
+    virtual void WaitChar(uint8_t C);
+    virtual void PortClosing();
+
+private:
+    struct TUser {
+        uint64_t Id = 0;
+        TTriggerWindow* Window = nullptr;
+        TPortCallback Callback;
+        TPortCallbackEx CallbackEx;
+        bool Extended = false;
+    };
+    void AddUser(TUser User);
+    void NotifyUsers(TCallbackType Type);
+    int WaitFor(const std::vector<std::string>& Strings, int32_t Timeout, bool Yield, bool IgnoreCase);
+
+    std::vector<TUser> FUsers;
+    uint64_t FNextUserId = 1;
+    // The dispatcher a PrepareWait held back, and whether it was held already.
+    TBaseDispatcher* FWaitDispatcher = nullptr;
+    bool FWaitWasBusy = false;
 };
 
 class TComPort : public TCustomComPort {

@@ -13,6 +13,8 @@ public:
     void Remove(int32_t Index);
     // The dispatcher at Index, or nullptr; the caller holds the lock.
     TBaseDispatcher* AtLocked(int32_t Index) const;
+    // The number of slots, empty ones included; the caller holds the lock.
+    int32_t CountLocked() const { return static_cast<int32_t>(FSlots.size()); }
     std::mutex& Lock() { return FLock; }
 
 private:

@@ -8,7 +8,6 @@
 namespace {
 std::atomic<platform::Clock*> gClock{nullptr};
 std::atomic<YieldHook> gYield{nullptr};
-constexpr int QuitMessage = 18;
 }  // namespace
 
 platform::Clock& LayerClock() {

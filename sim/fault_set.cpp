@@ -6,8 +6,10 @@ FaultSet CombineFaults(const FaultSet& line, const FaultSet& station) {
     f.BadChecksum = line.BadChecksum || station.BadChecksum;
     f.WrongStation = line.WrongStation || station.WrongStation;
     f.AlteredEcho = line.AlteredEcho || station.AlteredEcho;
+    if (!station.Exception) f.Exception = line.Exception;
     if (station.Delay.count() == 0) f.Delay = line.Delay;
     if (station.Noise.empty()) f.Noise = line.Noise;
+    if (station.CutAfter == 0) f.CutAfter = line.CutAfter;
     if (station.Chunks.empty()) {
         f.Chunks = line.Chunks;
         f.ChunkPause = line.ChunkPause;

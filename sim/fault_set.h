@@ -3,6 +3,8 @@
 // whole line.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct FaultSet {
     // The echo of a single-register write comes back with its last data
     // byte changed (checksum correct).
     bool AlteredEcho = false;
+    // Only this many bytes of the answer (noise included) go; 0: all of it.
+    size_t CutAfter = 0;
+    // Every request is refused with this exception code, and not acted on.
+    std::optional<uint8_t> Exception;
+    bool operator==(const FaultSet&) const = default;
 };
 
 // What acts on one station's answer: a fault set on the line acts on every

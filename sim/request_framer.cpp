@@ -15,6 +15,7 @@ size_t RtuRequestLength(std::string_view head) {
     case 0x03:
     case 0x05:
     case 0x06:
+    case 0x67:  // the controllers' identify function
         return 8;
     case 0x10:
         // Station, function, address, quantity, byte count, data, CRC.

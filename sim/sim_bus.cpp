@@ -95,12 +95,15 @@ void SimBus::Run() {
     int stopBits = 0;
     while (!WaitStop(steady_clock::duration::zero())) {
         const auto now = steady_clock::now();
-        if (framer.Pending() && now >= quietAt) {
+        const bool quiet = framer.Pending() && now >= quietAt;
+        const auto until = !framer.Pending() ? now + kIdlePoll : quiet ? now : std::min(quietAt, now + kIdlePoll);
+        const std::string got = line_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
+        // Silent only when nothing waits once the gap has passed: a byte
+        // waiting then means this thread was held up, and the frame goes on.
+        if (got.empty() && quiet) {
             Serve(*framer.Silence(), speed, stopBits);
             continue;
         }
-        const auto until = framer.Pending() ? std::min(quietAt, now + kIdlePoll) : now + kIdlePoll;
-        const std::string got = line_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
         if (got.empty()) {
             // A line that can no longer be read says so at once: wait out
             // the time rather than spin.
@@ -109,9 +112,10 @@ void SimBus::Run() {
         }
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
-        quietAt = steady_clock::now() + SilenceGap(speed);
         for (const char byte : got)
             if (auto frame = framer.Push(byte)) Serve(*frame, speed, stopBits);
+        quietAt = steady_clock::now() +
+                  (framer.PendingMode() == FrameMode::Ascii ? AsciiCharacterGap : SilenceGap(speed));
     }
 }
 
@@ -142,14 +146,17 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     if (it == stations_.end() || !it->second.Hears(speed, stopBits, mode)) return std::nullopt;
     const FaultSet faults = CombineFaults(lineFaults_, it->second.Faults());
     if (faults.Silent) return std::nullopt;
-    std::optional<Pdu> answer = it->second.Answer(request.Body);
+    std::optional<Pdu> answer = faults.Exception ? ExceptionPdu(request.Body.Function, *faults.Exception)
+                                                 : it->second.Answer(request.Body);
     if (!answer) return std::nullopt;
 
     Frame out{request.Station, std::move(*answer)};
     const bool echo = request.Body.Function == modbus_function::WriteRegister && out.Body == request.Body;
     if (faults.AlteredEcho && echo && !out.Body.Data.empty()) out.Body.Data.back() ^= 0x01;
     if (faults.WrongStation) out.Station = OtherStation(out.Station);
-    return Reply{faults.Noise + EncodeFrame(mode, out, faults.BadChecksum), faults};
+    std::string bytes = faults.Noise + EncodeFrame(mode, out, faults.BadChecksum);
+    if (faults.CutAfter != 0 && faults.CutAfter < bytes.size()) bytes.resize(faults.CutAfter);
+    return Reply{std::move(bytes), faults};
 }
 
 void SimBus::Send(const Reply& reply) {

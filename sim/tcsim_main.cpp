@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.Help) {
-        std::fputs(TcsimUsage(), stdout);
+        std::fputs(TcsimUsage().c_str(), stdout);
         return 0;
     }
 

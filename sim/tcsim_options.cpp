@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "sim/process_value.h"
+
 namespace {
+using std::chrono::milliseconds;
+
 constexpr std::array<uint32_t, 5> kBauds{2400, 4800, 9600, 19200, 38400};
 
 // Every station's registers, all 0 until written: a block for the tester to
-// play with and the block the program's scan and monitor read.
+// play with and the block the program's scan and monitor read. No other
+// register exists.
 constexpr std::pair<uint16_t, uint16_t> kDefaultBlocks[] = {{0x1000, 0x10}, {0x4700, 0x80}};
+
+// Longest delay or pause taken: a minute.
+constexpr uint32_t kMostMs = 60'000;
 
 // A whole decimal number, nothing else.
 std::optional<uint32_t> Decimal(std::string_view text) {
@@ -31,6 +40,64 @@ std::optional<uint16_t> Hex16(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
+// Bytes as hex pairs ("007F").
+std::optional<std::string> HexBytes(std::string_view text) {
+    if (text.empty() || text.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned byte = 0;
+        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (ec != std::errc() || end != text.data() + i + 2) return std::nullopt;
+        bytes += static_cast<char>(byte);
+    }
+    return bytes;
+}
+
+// Sizes from 1 up, separated by commas.
+std::optional<std::vector<size_t>> Sizes(std::string_view text) {
+    std::vector<size_t> sizes;
+    while (true) {
+        const size_t comma = text.find(',');
+        const auto n = Decimal(text.substr(0, comma));
+        if (!n || *n == 0) return std::nullopt;
+        sizes.push_back(*n);
+        if (comma == std::string_view::npos) return sizes;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool Served(uint16_t address) {
+    for (const auto& [first, count] : kDefaultBlocks)
+        if (address >= first && address < first + count) return true;
+    return false;
+}
+
+// "1000-100F and 4700-477F"
+std::string ServedBlocks() {
+    std::string text;
+    for (const auto& [first, count] : kDefaultBlocks) {
+        char block[16];
+        std::snprintf(block, sizeof block, "%04X-%04X", first, first + count - 1);
+        if (!text.empty()) text += " and ";
+        text += block;
+    }
+    return text;
+}
+
+// The fault options that take no value, and what each sets.
+constexpr std::pair<const char*, bool FaultSet::*> kFaultFlags[] = {
+    {"--silent", &FaultSet::Silent},
+    {"--bad-checksum", &FaultSet::BadChecksum},
+    {"--wrong-station", &FaultSet::WrongStation},
+    {"--altered-echo", &FaultSet::AlteredEcho},
+};
+
+bool FaultSet::*FlagOf(const std::string& opt) {
+    for (const auto& [name, flag] : kFaultFlags)
+        if (opt == name) return flag;
+    return nullptr;
+}
+
 class Parser {
 public:
     TcsimOptions Parse(const std::vector<std::string>& args) {
@@ -40,7 +107,15 @@ public:
                 out_.Help = true;
                 continue;
             }
-            if (!IsOption(opt)) {
+            if (opt == "--moving-pv") {
+                Current().MovingPv = true;
+                continue;
+            }
+            if (bool FaultSet::*flag = FlagOf(opt)) {
+                Current().Faults.*flag = true;
+                continue;
+            }
+            if (!TakesValue(opt)) {
                 Fail("unknown option '" + opt + "'");
                 break;
             }
@@ -58,9 +133,9 @@ public:
     }
 
 private:
-    static bool IsOption(const std::string& opt) {
-        for (const char* known : {"--station", "--mode", "--baud", "--data-bits", "--parity",
-                                  "--stop-bits", "--reg"})
+    static bool TakesValue(const std::string& opt) {
+        for (const char* known : {"--station", "--mode", "--baud", "--data-bits", "--parity", "--stop-bits", "--reg",
+                                  "--delay", "--chunks", "--chunk-pause", "--noise", "--exception", "--model"})
             if (opt == known) return true;
         return false;
     }
@@ -111,13 +186,38 @@ private:
                 s.Format.Parity = ParityMode::Even;
             else
                 Bad(opt, value);
+        } else if (opt == "--model") {
+            s.Model = ControllerModelNamed(value);
+            if (!s.Model) Bad(opt, value);
         } else if (opt == "--stop-bits") {
             if (value == "1" || value == "2")
                 s.Format.StopBits = value[0] - '0';
             else
                 Bad(opt, value);
-        } else {
+        } else if (opt == "--reg") {
             TakeRegister(s, opt, value);
+        } else {
+            TakeFault(s.Faults, opt, value);
+        }
+    }
+
+    void TakeFault(FaultSet& f, const std::string& opt, const std::string& value) {
+        if (opt == "--delay" || opt == "--chunk-pause") {
+            const auto ms = Decimal(value);
+            if (!ms || *ms > kMostMs) return Bad(opt, value);
+            (opt == "--delay" ? f.Delay : f.ChunkPause) = milliseconds(*ms);
+        } else if (opt == "--chunks") {
+            const auto sizes = Sizes(value);
+            if (!sizes) return Bad(opt, value);
+            f.Chunks = *sizes;
+        } else if (opt == "--noise") {
+            const auto bytes = HexBytes(value);
+            if (!bytes) return Bad(opt, value);
+            f.Noise = *bytes;
+        } else {  // --exception
+            const auto code = Decimal(value);
+            if (!code || *code < 1 || *code > 255) return Bad(opt, value);
+            f.Exception = static_cast<uint8_t>(*code);
         }
     }
 
@@ -136,10 +236,9 @@ private:
         const auto address = Hex16(std::string_view(value).substr(0, eq));
         const auto word = eq == std::string::npos ? std::nullopt
                                                   : Hex16(std::string_view(value).substr(eq + 1));
-        if (address && word)
-            s.Registers.emplace_back(*address, *word);
-        else
-            Bad(opt, value);
+        if (!address || !word) return Bad(opt, value);
+        if (!Served(*address)) return Fail("register " + value.substr(0, eq) + " is not served (" + ServedBlocks() + ")");
+        s.Registers.emplace_back(*address, *word);
     }
 
     // RTU carries binary bytes: 7 data bits cannot.
@@ -156,10 +255,10 @@ private:
 
 TcsimOptions ParseTcsimArgs(const std::vector<std::string>& args) { return Parser().Parse(args); }
 
-const char* TcsimUsage() {
+std::string TcsimUsage() {
     return "Usage: tcsim [STATION OPTIONS] [--station ADDR [STATION OPTIONS]]...\n"
            "Serves simulated temperature controllers on a new pseudo-terminal, whose\n"
-           "path it prints, until interrupted.\n"
+           "path it prints, until interrupted (SIGINT or SIGTERM).\n"
            "\n"
            "  --station ADDR        a station at address ADDR (1-247); the options after it,\n"
            "                        up to the next --station, describe it\n"
@@ -168,20 +267,56 @@ const char* TcsimUsage() {
            "  --data-bits 7|8       default 7, and 8 in RTU\n"
            "  --parity none|odd|even  default even\n"
            "  --stop-bits 1|2       default 1\n"
-           "  --reg REG=VALUE       sets a register, both numbers hex (\"0x\" optional),\n"
-           "                        as the tester shows them; may be repeated\n"
+           "  --reg REG=VALUE       sets a served register, both numbers hex (\"0x\"\n"
+           "                        optional), as the tester shows them; may be repeated\n"
+           "  --model A|B|C|G|A-old|A-refuse\n"
+           "                        answers as a controller of that model, which the\n"
+           "                        monitor identifies and polls (A-old and A-refuse:\n"
+           "                        the older model A, which knows no identify function);\n"
+           "                        a model serves registers of its own besides the ones below,\n"
+           "                        and its parameter image for the monitor's upload and\n"
+           "                        download (writes to the image after the unlock only);\n"
+           "                        G also keeps the menu level/hide settings behind 112A-112B\n"
+           "  --moving-pv           the process value (register 4700) moves with time, a\n"
+           "                        slow wave around a level of the station's own\n"
+           "\n"
+           "Faults of the station:\n"
+           "  --silent              neither acts on requests nor answers\n"
+           "  --delay MS            waits MS milliseconds before answering\n"
+           "  --chunks N[,N...]     sends the answer in pieces of these sizes\n"
+           "  --chunk-pause MS      with a pause of MS milliseconds between pieces\n"
+           "  --noise HEX           sends these bytes (hex pairs) ahead of each answer\n"
+           "  --bad-checksum        answers with a wrong LRC or CRC\n"
+           "  --wrong-station       answers in the name of another station\n"
+           "  --exception CODE      refuses every request with exception CODE (1-255)\n"
+           "  --altered-echo        echoes a register write with its value changed\n"
            "  -h, --help            shows this text\n"
            "\n"
            "Without --station, station 1 is served. Options before the first --station\n"
-           "describe station 1, which is then served too. Each station has the registers\n"
-           "1000-100F and 4700-477F (hex), 0 unless set with --reg. Data bits and parity\n"
-           "are for the record: a pseudo-terminal carries the bit rate and the stop bits\n"
-           "only.\n";
+           "describe station 1, which is then served too.\n"
+           "\n"
+           "Registers: each station serves the registers " +
+           ServedBlocks() +
+           " (hex), 0 unless set with --reg, with\n"
+           "function 3 (read) and 6 (write one); any other register is an illegal address.\n"
+           "\n"
+           "Data bits and parity are for the record: a pseudo-terminal carries the bit rate\n"
+           "and the stop bits only.\n"
+           "\n"
+           "Exit status: 0 when interrupted, 1 when no line could be served, 2 for bad\n"
+           "arguments.\n";
 }
 
 Station MakeStation(const StationOptions& options) {
-    Station station(options.Address, options.Format);
-    for (const auto& [first, count] : kDefaultBlocks) station.Registers().Define(first, count);
+    Station station = options.Model ? MakeController(options.Address, options.Format, *options.Model)
+                                    : Station(options.Address, options.Format);
+    // The blocks every station has, where the model has not set them already.
+    for (const auto& [first, count] : kDefaultBlocks)
+        for (uint32_t i = 0; i < count; ++i)
+            if (!station.Registers().Has(static_cast<uint16_t>(first + i)))
+                station.Registers().Set(static_cast<uint16_t>(first + i), 0);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
+    station.Faults() = options.Faults;
+    if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));
     return station;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The command line of tcsim, kept apart from the program so it can be
 // checked without starting one.
+#include "sim/fault_set.h"
+#include "sim/controller_models.h"
 #include "sim/line_format.h"
 #include "sim/station.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,10 @@ struct StationOptions {
     uint8_t Address = 1;
     LineFormat Format;
     std::vector<std::pair<uint16_t, uint16_t>> Registers;  // address, value
+    FaultSet Faults;
+    // The process value moves with time.
+    bool MovingPv = false;
+    std::optional<ControllerModel> Model;  // a controller the monitor can poll
     bool operator==(const StationOptions&) const = default;
 };
 
@@ -24,7 +31,7 @@ struct TcsimOptions {
 
 // The arguments after the program name.
 TcsimOptions ParseTcsimArgs(const std::vector<std::string>& args);
-const char* TcsimUsage();
+std::string TcsimUsage();
 
 // The station as the options describe it, on the default register file.
 Station MakeStation(const StationOptions& options);

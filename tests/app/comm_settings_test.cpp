@@ -14,12 +14,13 @@ CommSettings Decoded(int32_t code) {
 TEST(CommSettings, DecodesKnownWords) {
     struct Case {
         int32_t code;
-        int port, baud, dataBits, parity, stopBits, mode;
+        int port, baud, dataBits, parity, stopBits;
+        CommMode mode;
     } cases[] = {
-        {0x124, 1, 9600, 7, 1, 1, 0},
-        {0x3A7, 3, 9600, 8, 1, 2, 1},
-        {0x324, 3, 9600, 7, 1, 1, 0},  // the default word with COM3 first present
-        {0xC4B, 12, 38400, 8, 2, 2, 0},
+        {0x124, 1, 9600, 7, 1, 1, CommMode::Ascii},
+        {0x3A7, 3, 9600, 8, 1, 2, CommMode::Rtu},
+        {0x324, 3, 9600, 7, 1, 1, CommMode::Ascii},  // the default word with COM3 first present
+        {0xC4B, 12, 38400, 8, 2, 2, CommMode::Ascii},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -29,25 +30,27 @@ TEST(CommSettings, DecodesKnownWords) {
         EXPECT_EQ(s.DataBits, c.dataBits);
         EXPECT_EQ(s.ParityCode, c.parity);
         EXPECT_EQ(s.StopBits, c.stopBits);
-        EXPECT_EQ(static_cast<int>(s.CommMode), c.mode);
+        EXPECT_EQ(s.CommMode, c.mode);
     }
 }
 
-TEST(CommSettings, EveryWindowChoiceRoundTrips) {
-    const int bauds[] = {2400, 4800, 9600, 19200, 38400};
-    for (int port = 1; port <= 12; ++port)
-        for (int baud = 0; baud <= 4; ++baud)
-            for (int parity = 0; parity <= 2; ++parity)
-                for (int dataLen = 0; dataLen <= 1; ++dataLen)
-                    for (int stop = 0; stop <= 1; ++stop)
-                        for (int format = 0; format <= 1; ++format) {
-                            const int32_t code = PackProtocolCode(port, baud, parity, dataLen, stop, format);
-                            const CommSettings s = Decoded(code);
-                            const bool ok = s.ComPortNumber == port && s.BaudRate == bauds[baud] &&
-                                            s.ParityCode == parity && s.DataBits == dataLen + 7 &&
-                                            s.StopBits == stop + 1 && static_cast<int>(s.CommMode) == format;
-                            ASSERT_TRUE(ok) << "code 0x" << std::hex << code;
-                        }
+// Every word the fields can describe, the settings window's and those it
+// cannot show (baud indexes 5-7, parity 3), comes back whole.
+TEST(CommSettings, FieldsAndWordsRoundTrip) {
+    for (int32_t code = 0; code < 0x1000; ++code) {
+        const SettingsFields f = UnpackProtocolCode(code);
+        ASSERT_EQ(PackProtocolCode(f), code) << std::hex << code;
+    }
+    SettingsFields f;
+    f.ComPort = 5;
+    f.BaudIndex = 4;
+    f.Parity = 2;
+    f.DataLen = 1;
+    f.StopBit = 1;
+    f.Format = CommMode::Rtu;
+    EXPECT_EQ(PackProtocolCode(f), 0x5CB);
+    EXPECT_EQ(UnpackProtocolCode(0x5CB), f);
+    EXPECT_EQ(PackProtocolCode(SettingsFields{}), 0x24);
 }
 
 TEST(CommSettings, UnknownBaudIndexKeepsTheBaudRate) {
@@ -59,4 +62,16 @@ TEST(CommSettings, UnknownBaudIndexKeepsTheBaudRate) {
         EXPECT_EQ(s.DataBits, 8);
         EXPECT_EQ(s.ParityCode, 1);
     }
+}
+
+TEST(CommSettings, TheFirstPortPresentMakesTheDefaultWord) {
+    ComPresence present{};
+    EXPECT_EQ(FirstPresentPort(present), std::nullopt);
+    EXPECT_EQ(DefaultProtocolCode(present), 0xD24);  // COM13: none present
+    present[0] = true;  // index 0 is no port
+    present[12] = true;
+    EXPECT_EQ(FirstPresentPort(present), 12);
+    present[3] = present[5] = true;
+    EXPECT_EQ(FirstPresentPort(present), 3);
+    EXPECT_EQ(DefaultProtocolCode(present), 0x324);
 }

@@ -12,6 +12,7 @@
 
 #include "app/message_strings.h"
 #include "tests/support/event_loop.h"
+#include "ui_disp_update_form.h"
 
 using namespace std::chrono_literals;
 
@@ -37,10 +38,10 @@ TEST(DispUpdate, EachModeHasItsTextsButtonAndTime) {
         SCOPED_TRACE(testing::Message() << "DispMode " << c.mode);
         TDISPUPDATE box(c.mode);
         box.show();
-        EXPECT_EQ(box.PWRLB1->text(), QString::fromUtf8(c.first));
-        EXPECT_EQ(box.PWRLB2->text(), QString::fromUtf8(c.second));
-        EXPECT_EQ(box.Button1->isVisible(), c.button);
-        EXPECT_EQ(box.Button1->text(), "OK");
+        EXPECT_EQ(box.Controls().PWRLB1->text(), QString::fromUtf8(c.first));
+        EXPECT_EQ(box.Controls().PWRLB2->text(), QString::fromUtf8(c.second));
+        EXPECT_EQ(box.Controls().Button1->isVisible(), c.button);
+        EXPECT_EQ(box.Controls().Button1->text(), "OK");
         QTimer* timer = CloseTimerOf(box);
         ASSERT_NE(timer, nullptr);
         EXPECT_EQ(timer->isActive(), c.closeMs != 0);
@@ -52,7 +53,7 @@ TEST(DispUpdate, EachModeHasItsTextsButtonAndTime) {
     }
     TDISPUPDATE focused(255);
     focused.show();
-    EXPECT_TRUE(PumpUntil([&] { return focused.focusWidget() == focused.Button1; }));
+    EXPECT_TRUE(PumpUntil([&] { return focused.focusWidget() == focused.Controls().Button1; }));
 }
 
 TEST(DispUpdate, TimedBoxesCloseThemselvesWhileTheButtonBoxWaits) {
@@ -72,7 +73,7 @@ TEST(DispUpdate, TimedBoxesCloseThemselvesWhileTheButtonBoxWaits) {
     for (const auto& box : timed) EXPECT_EQ(box->result(), QDialog::Accepted);
     EXPECT_TRUE(waiting.isVisible());
 
-    waiting.Button1->click();
+    waiting.Controls().Button1->click();
     EXPECT_FALSE(waiting.isVisible());
     EXPECT_EQ(waiting.result(), QDialog::Accepted);
 }

@@ -22,12 +22,12 @@ constexpr int32_t ChosenWord = 0x5A7;
 // when the user cancels).
 struct Session {
     Session(const std::filesystem::path& Dir, std::optional<int32_t> Choice) : dir(Dir), settings(state, Dir) {
-        state.ComPresent[3] = state.ComPresent[5] = 1;
+        state.ComPresent[3] = state.ComPresent[5] = true;
         settings.RunSettingsWindow = [this, Choice] {
             ++windows;
             proposed = state.Settings.ProtocolCode;
-            EXPECT_EQ(state.MainPortToTerminal, 0);
-            EXPECT_EQ(state.ProtocolDialogMode, 0);
+            EXPECT_FALSE(state.MainPortToTerminal);
+            EXPECT_EQ(state.ProtocolDialogMode, ProtocolDialogKind::PcSettings);
             if (!Choice) return;
             state.Settings.ProtocolCode = *Choice;
             WriteSettingsFile(dir, *Choice);
@@ -58,17 +58,21 @@ TEST_F(PcSettingsTest, SettingsFileAtActivation) {
         std::optional<int32_t> choice;  // nothing: the user cancels
         bool asked;                     // the settings window opens
         int32_t word;                   // in force after the first activation
-        uint8_t found;
+        bool found;
         int32_t wordLater;  // and after the next one
-        uint8_t foundLater;
+        bool foundLater;
     } cases[] = {
-        {"valid", "805", true, ChosenWord, false, FileWord, 1, FileWord, 1},
-        {"missing", std::nullopt, true, ChosenWord, true, ChosenWord, 0, ChosenWord, 1},
-        {"missing, cancelled", std::nullopt, true, std::nullopt, true, DefaultWord, 0, DefaultWord, 0},
-        {"garbage", "COM3", true, ChosenWord, true, ChosenWord, 0, ChosenWord, 1},
-        {"baud index out of range", "880", true, ChosenWord, true, ChosenWord, 0, ChosenWord, 1},
-        {"port not present", "1060", true, ChosenWord, true, ChosenWord, 0, ChosenWord, 1},
-        {"unwritable folder", std::nullopt, false, ChosenWord, true, ChosenWord, 0, ChosenWord, 0},
+        {"valid", "805", true, ChosenWord, false, FileWord, true, FileWord, true},
+        {"missing", std::nullopt, true, ChosenWord, true, ChosenWord, false, ChosenWord, true},
+        {"missing, cancelled", std::nullopt, true, std::nullopt, true, DefaultWord, false, DefaultWord, false},
+        {"garbage", "COM3", true, ChosenWord, true, ChosenWord, false, ChosenWord, true},
+        {"not wholly a number", "805x", true, ChosenWord, true, ChosenWord, false, ChosenWord, true},
+        // The word's own rules keep the baud rate for an index the window
+        // cannot show; an absent port (adapter unplugged) is the settings
+        // window's to replace: both words are kept as they are.
+        {"baud index 7", "880", true, ChosenWord, false, 880, true, 880, true},
+        {"port not present", "1060", true, ChosenWord, false, 1060, true, 1060, true},
+        {"unwritable folder", std::nullopt, false, ChosenWord, true, ChosenWord, false, ChosenWord, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +89,7 @@ TEST_F(PcSettingsTest, SettingsFileAtActivation) {
         }
         EXPECT_EQ(s.state.Settings.ProtocolCode, c.word);
         EXPECT_EQ(s.state.SettingsFileFound, c.found);
-        EXPECT_EQ(s.state.MainPortToTerminal, 1);
+        EXPECT_TRUE(s.state.MainPortToTerminal);
 
         // Never twice in a run, and the word in force is not lost.
         s.settings.Activate();
@@ -116,7 +120,7 @@ TEST_F(PcSettingsTest, WithoutASettingsWindowTheDefaultHolds) {
     s.settings.Activate();
     EXPECT_EQ(s.state.Settings.ProtocolCode, DefaultWord);
     EXPECT_EQ(s.state.Settings.ComPortNumber, 3);
-    EXPECT_EQ(s.state.SettingsFileFound, 0);
+    EXPECT_FALSE(s.state.SettingsFileFound);
 }
 
 TEST_F(PcSettingsTest, SetPcOpensTheWindowEveryTime) {
@@ -128,5 +132,5 @@ TEST_F(PcSettingsTest, SetPcOpensTheWindowEveryTime) {
     s.settings.RunPcSettings();
     EXPECT_EQ(s.windows, 2);
     EXPECT_EQ(s.state.Settings.ComPortNumber, 5);
-    EXPECT_EQ(s.state.MainPortToTerminal, 1);
+    EXPECT_TRUE(s.state.MainPortToTerminal);
 }

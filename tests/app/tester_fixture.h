@@ -23,6 +23,8 @@
 #include "platform/qt_ui_runner.h"
 #include "sim/sim_bus.h"
 #include "tests/support/event_loop.h"
+#include "ui_main_form.h"
+#include "ui_tester_panel.h"
 
 // Settings words for COM1: 9600 7E1 ASCII, 9600 8N1 RTU, 19200 7E1 ASCII.
 inline constexpr int32_t Com1Ascii9600 = 0x124;
@@ -82,11 +84,11 @@ protected:
     // Chooses the command kind as the user does, then types the fields.
     void Compose(TesterCommand Command, const char* Address, const char* Register, const char* DataLen) {
         const int k = static_cast<int>(Command);
-        form->SCmdBox->setCurrentIndex(k);
-        emit form->SCmdBox->activated(k);
-        form->SCOMAddr->setText(Address);
-        form->SFunc->setText(Register);
-        form->SDataLen->setText(DataLen);
+        form->Tester().SCmdBox->setCurrentIndex(k);
+        emit form->Tester().SCmdBox->activated(k);
+        form->Tester().SCOMAddr->setText(Address);
+        form->Tester().SFunc->setText(Register);
+        form->Tester().SDataLen->setText(DataLen);
     }
 
     // Opens the panel and composes the read of two registers from 0x1000 of station 1.
@@ -103,7 +105,7 @@ protected:
     }
 
     bool Shows(const QString& Text) {
-        return PumpUntil([&] { return form->RcvEdit->text() == Text; });
+        return PumpUntil([&] { return form->Tester().RcvEdit->text() == Text; });
     }
 
     SimBus bus;

@@ -30,22 +30,22 @@ using TesterLink = TesterTest;
 TEST_F(TesterLink, AnAsciiCommandGoesOutByteExactAndItsAnswerIsShown) {
     AddStation(FrameMode::Ascii);
     ComposeRead();
-    ASSERT_EQ(form->SendEdit->text(), ":010310000002EA");
-    form->SendBt->click();
+    ASSERT_EQ(form->Tester().SendEdit->text(), ":010310000002EA");
+    form->Tester().SendBt->click();
     EXPECT_EQ(arbiter.PortOwner(), OwnerTester);
-    EXPECT_EQ(state.TerminalAwaiting, 1);
-    EXPECT_FALSE(form->ToolBar1->isEnabled());
+    EXPECT_TRUE(state.TerminalAwaiting);
+    EXPECT_FALSE(form->Controls().ToolBar1->isEnabled());
 
     EXPECT_TRUE(Shows(AsciiAnswer));
     ASSERT_TRUE(bus.Log().WaitFor(1, 5s));
     EXPECT_EQ(bus.Log().Records()[0].Raw, ":010310000002EA\r\n");
     // A single exchange ends at the LF: the line is given back.
     EXPECT_TRUE(LineFree());
-    EXPECT_EQ(state.TerminalAwaiting, 0);
-    EXPECT_TRUE(form->ToolBar1->isEnabled());
+    EXPECT_FALSE(state.TerminalAwaiting);
+    EXPECT_TRUE(form->Controls().ToolBar1->isEnabled());
 
-    form->SClearBt->click();
-    EXPECT_TRUE(form->RcvEdit->text().isEmpty());
+    form->Tester().SClearBt->click();
+    EXPECT_TRUE(form->Tester().RcvEdit->text().isEmpty());
     EXPECT_TRUE(state.MainRxText.empty());
     EXPECT_TRUE(Exceptions().empty());
 }
@@ -57,15 +57,15 @@ TEST_F(TesterLink, AnRtuAnswerInPiecesIsShownAsItComesAndEndsAfterThePause) {
     AddStation(FrameMode::Rtu, pieces);
     UseSettings(Com1Rtu9600);
     ComposeRead();
-    ASSERT_EQ(form->SendEdit->text(), " 010310000002C0CB");
+    ASSERT_EQ(form->Tester().SendEdit->text(), " 010310000002C0CB");
     QStringList shown;
-    QObject::connect(form->RcvEdit, &QLineEdit::textChanged, [&](const QString& t) {
+    QObject::connect(form->Tester().RcvEdit, &QLineEdit::textChanged, [&](const QString& t) {
         if (!t.isEmpty()) shown << t;
     });
-    form->SendBt->click();
+    form->Tester().SendBt->click();
 
-    ASSERT_TRUE(PumpUntil([&] { return state.TerminalAwaiting == 0; }));
-    EXPECT_EQ(form->RcvEdit->text(), RtuAnswer);
+    ASSERT_TRUE(PumpUntil([&] { return !state.TerminalAwaiting; }));
+    EXPECT_EQ(form->Tester().RcvEdit->text(), RtuAnswer);
     EXPECT_EQ(shown, QStringList({"01030400", RtuAnswer}));
     ASSERT_TRUE(bus.Log().WaitFor(1, 5s));
     EXPECT_EQ(bus.Log().Records()[0].Raw, std::string("\x01\x03\x10\x00\x00\x02\xC0\xCB", 8));
@@ -88,10 +88,10 @@ TEST_F(TesterLink, NoAnswerIsATimeoutAndFreesTheLine) {
         const size_t before = bus.Log().Records().size();
         UseSettings(c.settings);
         ComposeRead();
-        form->SendBt->click();
+        form->Tester().SendBt->click();
         EXPECT_TRUE(Shows(Timeout));
         EXPECT_TRUE(LineFree());
-        EXPECT_EQ(state.TerminalAwaiting, 0);
+        EXPECT_FALSE(state.TerminalAwaiting);
         ASSERT_TRUE(bus.Log().WaitFor(before + 1, 5s));
         EXPECT_FALSE(bus.Log().Records()[before].Answered);
     }
@@ -100,9 +100,9 @@ TEST_F(TesterLink, NoAnswerIsATimeoutAndFreesTheLine) {
 TEST_F(TesterLink, RepeatSendsUntilStoppedKeepingThePortOpen) {
     AddStation(FrameMode::Ascii, Silent());
     ComposeRead();
-    form->RSendBt->click();
-    EXPECT_EQ(form->RSendBt->text(), "Stop");
-    EXPECT_FALSE(form->SendBt->isEnabled());
+    form->Tester().RSendBt->click();
+    EXPECT_EQ(form->Tester().RSendBt->text(), "Stop");
+    EXPECT_FALSE(form->Tester().SendBt->isEnabled());
     EXPECT_TRUE(form->Timer1->isActive());
     EXPECT_EQ(form->Timer1->interval(), 1500);
 
@@ -113,13 +113,13 @@ TEST_F(TesterLink, RepeatSendsUntilStoppedKeepingThePortOpen) {
     EXPECT_EQ(arbiter.PortOwner(), OwnerTester);
     for (const RequestRecord& r : bus.Log().Records()) EXPECT_EQ(r.Raw, ":010310000002EA\r\n");
 
-    form->RSendBt->click();
-    EXPECT_EQ(form->RSendBt->text(), "Repeat");
-    EXPECT_TRUE(form->SendBt->isEnabled());
+    form->Tester().RSendBt->click();
+    EXPECT_EQ(form->Tester().RSendBt->text(), "Repeat");
+    EXPECT_TRUE(form->Tester().SendBt->isEnabled());
     EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_EQ(state.TerminalRepeat, 0);
+    EXPECT_FALSE(state.TerminalRepeat);
     EXPECT_TRUE(LineFree());
-    EXPECT_TRUE(form->ToolBar1->isEnabled());
+    EXPECT_TRUE(form->Controls().ToolBar1->isEnabled());
 }
 
 TEST_F(TesterLink, RepeatSendsOnlyOnThePortTheTesterHolds) {
@@ -128,10 +128,10 @@ TEST_F(TesterLink, RepeatSendsOnlyOnThePortTheTesterHolds) {
     // The settings window has the main port (its bus scan).
     ApplyCommSettings(form->ComPortMain, state.Settings);
     ASSERT_TRUE(arbiter.OpenFor(OwnerDeviceProtocol, form->ComPortMain));
-    form->RSendBt->click();
-    ASSERT_EQ(state.TerminalRepeat, 1);
+    form->Tester().RSendBt->click();
+    ASSERT_TRUE(state.TerminalRepeat);
     form->Timer1Timer();
-    EXPECT_EQ(state.TerminalAwaiting, 0);
+    EXPECT_FALSE(state.TerminalAwaiting);
     EXPECT_TRUE(state.MainRxText.empty());
     arbiter.CloseFor(OwnerDeviceProtocol, form->ComPortMain);
 }
@@ -140,19 +140,19 @@ TEST_F(TesterLink, AnAnswerFollowedByAStrayByteStillEndsAtItsLF) {
     PtyLine line;
     PointCom1At(line.SlavePath());
     ComposeRead();
-    form->SendBt->click();
+    form->Tester().SendBt->click();
     ASSERT_EQ(line.ReadFor(17, 5s), ":010310000002EA\r\n");
     ASSERT_TRUE(line.Write(std::string(AsciiAnswer) + "\r\n?"));
     EXPECT_TRUE(LineFree());
-    EXPECT_EQ(state.TerminalAwaiting, 0);
-    EXPECT_TRUE(form->RcvEdit->text().startsWith(AsciiAnswer));
+    EXPECT_FALSE(state.TerminalAwaiting);
+    EXPECT_TRUE(form->Tester().RcvEdit->text().startsWith(AsciiAnswer));
 }
 
 TEST_F(TesterLink, ATextLongerThanAFrameIsRefusedAndNothingIsSent) {
     AddStation(FrameMode::Ascii);
     ComposeRead();
-    form->SendEdit->setText(":" + QString(98, 'A'));
-    for (QPushButton* button : {form->SendBt, form->RSendBt}) {
+    form->Tester().SendEdit->setText(":" + QString(98, 'A'));
+    for (QPushButton* button : {form->Tester().SendBt, form->Tester().RSendBt}) {
         SCOPED_TRACE(button->objectName().toStdString());
         ModalWatch watch;
         button->click();
@@ -160,13 +160,13 @@ TEST_F(TesterLink, ATextLongerThanAFrameIsRefusedAndNothingIsSent) {
         EXPECT_EQ(watch.Windows[0].Text.toStdString(), SendTextTooLongMessage(CommMode::Ascii));
         EXPECT_FALSE(form->ComPortMain.Open());
         EXPECT_EQ(arbiter.PortOwner(), OwnerFree);
-        EXPECT_EQ(state.TerminalAwaiting, 0);
-        EXPECT_EQ(state.TerminalRepeat, 0);
+        EXPECT_FALSE(state.TerminalAwaiting);
+        EXPECT_FALSE(state.TerminalRepeat);
     }
 
     // The longest text that fits goes out whole.
-    form->SendEdit->setText(":" + QString(97, 'A'));
-    form->SendBt->click();
+    form->Tester().SendEdit->setText(":" + QString(97, 'A'));
+    form->Tester().SendBt->click();
     ASSERT_TRUE(bus.Log().WaitFor(1, 5s));
     EXPECT_EQ(bus.Log().Records()[0].Raw, ":" + std::string(97, 'A') + "\r\n");
 }
@@ -175,15 +175,17 @@ TEST_F(TesterLink, AFailedOpenIsShownAndLeavesTheLineFree) {
     AddStation(FrameMode::Ascii);
     PointCom1At(dir.path().toStdString() + "/no-such-device");
     ComposeRead();
-    form->SendBt->click();
-    EXPECT_EQ(Exceptions().size(), 1u);
+    form->Tester().SendBt->click();
+    ASSERT_EQ(Exceptions().size(), 1u);
+    // The layer's message names the port and its device.
+    EXPECT_EQ(Exceptions()[0].rfind("COM1 (" + bus.SlavePath() + "): ", 0), 0u) << Exceptions()[0];
     EXPECT_EQ(arbiter.PortOwner(), OwnerFree);
     EXPECT_FALSE(form->ComPortMain.Open());
-    EXPECT_EQ(state.TerminalAwaiting, 0);
+    EXPECT_FALSE(state.TerminalAwaiting);
 
     // Nothing is left held: with the device back, Send works.
     PointCom1At(bus.SlavePath());
-    form->SendBt->click();
+    form->Tester().SendBt->click();
     EXPECT_TRUE(Shows(AsciiAnswer));
     EXPECT_TRUE(LineFree());
 }
@@ -191,18 +193,18 @@ TEST_F(TesterLink, AFailedOpenIsShownAndLeavesTheLineFree) {
 TEST_F(TesterLink, ClosingThePanelWithARequestOutLetsTheNextSendGo) {
     AddStation(FrameMode::Ascii, Silent());
     ComposeRead();
-    form->SendBt->click();
-    ASSERT_EQ(state.TerminalAwaiting, 1);
+    form->Tester().SendBt->click();
+    ASSERT_TRUE(state.TerminalAwaiting);
     // The station has heard the request and keeps quiet: no late answer to it.
     ASSERT_TRUE(bus.Log().WaitFor(1, std::chrono::seconds(10)));
-    form->SExitBt->click();
-    EXPECT_TRUE(form->TESTPL->isHidden());
+    form->Tester().SExitBt->click();
+    EXPECT_TRUE(form->Controls().TESTPL->isHidden());
     EXPECT_TRUE(LineFree());
-    EXPECT_EQ(state.TerminalAwaiting, 0);
+    EXPECT_FALSE(state.TerminalAwaiting);
 
     bus.Edit(1, [](Station& s) { s.Faults() = {}; });
     form->ToolButton4Click();
-    form->SendBt->click();
+    form->Tester().SendBt->click();
     EXPECT_TRUE(Shows(AsciiAnswer));
 }
 
@@ -223,7 +225,7 @@ TEST_F(TesterLink, AnswersForTheSettingsWindowGoToItsHook) {
         got = state.MainRxText;
         arbiter.CloseFor(OwnerDeviceProtocol, form->ComPortMain);
     });
-    state.MainPortToTerminal = 0;
+    state.MainPortToTerminal = false;
     AddStation(FrameMode::Ascii);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -241,7 +243,30 @@ TEST_F(TesterLink, AnswersForTheSettingsWindowGoToItsHook) {
         ASSERT_TRUE(PumpUntil([&] { return done > 0; }));
         EXPECT_EQ(done, 1);
         EXPECT_EQ(got, c.answer);
-        EXPECT_TRUE(form->RcvEdit->text().isEmpty());
+        EXPECT_TRUE(form->Tester().RcvEdit->text().isEmpty());
         EXPECT_TRUE(LineFree());
     }
+}
+
+// A tester request whose answer never comes ends at its time-out even while
+// the settings window is open: the expiry goes by its handle.
+TEST_F(TesterLink, ATimeoutReachesTheTesterWhileTheSettingsWindowIsOpen) {
+    AddStation(FrameMode::Ascii, Silent());
+    state.TesterReplyTicks = 2;  // the time-out's length is not what is tested
+    int settingsWindowCalls = 0;
+    form->SetProtocolReplyDone([&] { ++settingsWindowCalls; });
+    ComposeRead();
+    form->Tester().SendBt->click();
+    ASSERT_TRUE(state.TerminalAwaiting);
+    state.MainPortToTerminal = false;
+    EXPECT_TRUE(Shows(Timeout));
+    EXPECT_TRUE(LineFree());
+    EXPECT_FALSE(state.TerminalAwaiting);
+    EXPECT_EQ(settingsWindowCalls, 0);
+    state.MainPortToTerminal = true;
+
+    // Send works again.
+    bus.Edit(1, [](Station& s) { s.Faults() = {}; });
+    form->Tester().SendBt->click();
+    EXPECT_TRUE(Shows(AsciiAnswer));
 }

@@ -102,6 +102,13 @@ TEST_F(FakeSys, ListReplacesTheDevicesFound) {
     }
 }
 
+// A program that offers fewer ports refuses the others like any bad entry.
+TEST(PortCatalog, NumbersAboveTheMostAskedForAreRefused) {
+    const PortCatalog catalog(std::string("12=/a,13=/b"), "/nonexistent", "/dev", 12);
+    EXPECT_EQ("12=/a", Listed(catalog));
+    EXPECT_EQ("TCCOMM_PORTS entry \"13=/b\" refused: the port number must be 1 to 12", catalog.Error());
+}
+
 TEST(PortCatalog, LookUpByNumber) {
     const PortCatalog catalog(std::string("1=/dev/ttyUSB0,3=/tmp/sim/com3"), "/nonexistent",
                               "/dev");

@@ -37,6 +37,7 @@ TEST_F(SimFaultsTest, AltersTheAnswer) {
         {"bad LRC", 1, With([](FaultSet& f) { f.BadChecksum = true; }), kAsciiRead,
          ":0103040064012C98\r\n"},
         {"bad CRC", 2, With([](FaultSet& f) { f.BadChecksum = true; }), rtuRead, rtuSpoilt},
+        {"cut short", 1, With([](FaultSet& f) { f.CutAfter = 11; }), kAsciiRead, kAsciiReadAnswer.substr(0, 11)},
         {"wrong station", 1, With([](FaultSet& f) { f.WrongStation = true; }), kAsciiRead,
          Wire(FrameMode::Ascii, {0x02, 0x03, 0x04, 0x00, 0x64, 0x01, 0x2C})},
         {"wrong station in RTU", 2, With([](FaultSet& f) { f.WrongStation = true; }), rtuRead,
@@ -53,6 +54,17 @@ TEST_F(SimFaultsTest, AltersTheAnswer) {
         EXPECT_EQ(c.answer, Ask(c.request, c.answer.size()));
         bus.Edit(c.station, [](Station& s) { s.Faults() = {}; });
     }
+}
+
+TEST_F(SimFaultsTest, AnExceptionFaultRefusesWithoutActing) {
+    AddStation(1, Format(FrameMode::Ascii));
+    AddStation(2, Format(FrameMode::Rtu));
+    bus.Edit(1, [](Station& s) { s.Faults().Exception = 4; });
+    bus.SetLineFaults(With([](FaultSet& f) { f.Exception = 2; }));
+    EXPECT_EQ(Wire(FrameMode::Ascii, {0x01, 0x86, 0x04}), Ask(kAsciiWrite, 11));
+    EXPECT_EQ(0x0064, bus.Register(1, 0x1000));
+    const std::string rtuRefusal = Wire(FrameMode::Rtu, {0x02, 0x83, 0x02});
+    EXPECT_EQ(rtuRefusal, Ask(Wire(FrameMode::Rtu, {0x02, 0x03, 0x10, 0x00, 0x00, 0x01}), rtuRefusal.size()));
 }
 
 TEST_F(SimFaultsTest, SilentStationNeitherActsNorAnswers) {

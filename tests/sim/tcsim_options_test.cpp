@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 StationOptions At(uint8_t address, FrameMode mode = FrameMode::Ascii, uint32_t baud = 9600) {
     StationOptions s;
@@ -19,9 +22,23 @@ TEST(TcsimOptions, TakesGoodArguments) {
     five.Format.Parity = ParityMode::None;
     StationOptions six = At(6);
     six.Registers = {{0x1000, 0x64}, {0x4701, 0xFFFF}};
+    StationOptions modelG = At(2);
+    modelG.Model = ControllerModel::G;
     StationOptions odd8 = At(1);
     odd8.Format.DataBits = 8;
     odd8.Format.Parity = ParityMode::Odd;
+    // Faults belong to the station the options describe.
+    StationOptions faulty = At(1);
+    faulty.Faults.Silent = faulty.Faults.BadChecksum = faulty.Faults.WrongStation = true;
+    faulty.Faults.AlteredEcho = true;
+    faulty.Faults.Delay = std::chrono::milliseconds(250);
+    faulty.Faults.Chunks = {4, 6};
+    faulty.Faults.ChunkPause = std::chrono::milliseconds(30);
+    faulty.Faults.Noise = std::string("\x00\x7F", 2);
+    StationOptions refusing = At(2);
+    refusing.Faults.Exception = 2;
+    StationOptions moving = At(4);
+    moving.MovingPv = true;
     struct Case {
         std::vector<std::string> args;
         std::vector<StationOptions> stations;
@@ -34,6 +51,11 @@ TEST(TcsimOptions, TakesGoodArguments) {
          {five, six}},
         {{"--baud", "4800", "--station", "2"}, {At(1, FrameMode::Ascii, 4800), At(2)}},
         {{"--station", "247"}, {At(247)}},
+        {{"--silent", "--bad-checksum", "--wrong-station", "--altered-echo", "--delay", "250", "--chunks", "4,6",
+          "--chunk-pause", "30", "--noise", "007f", "--station", "2", "--exception", "2"},
+         {faulty, refusing}},
+        {{"--station", "4", "--moving-pv"}, {moving}},
+        {{"--station", "2", "--model", "G"}, {modelG}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -67,8 +89,24 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--reg", "1000="},
         {"--reg", "10000=1"},
         {"--reg", "1000=xyz"},
+        // only the registers served can be set
+        {"--reg", "2000=1"},
+        {"--reg", "0FFF=1"},
+        {"--reg", "1010=1"},
+        {"--reg", "4780=1"},
+        {"--delay"},
+        {"--delay", "-1"},
+        {"--delay", "60001"},
+        {"--chunks", "0"},
+        {"--chunks", "4,"},
+        {"--noise", "7"},
+        {"--noise", "zz"},
+        {"--exception", "0"},
+        {"--exception", "256"},
+        {"--silent", "1"},
         {"--mode", "rtu", "--data-bits", "7"},
         {"--help", "--bogus"},
+        {"--model", "D"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -78,16 +116,37 @@ TEST(TcsimOptions, RefusesBadArguments) {
 
 TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     StationOptions options = At(3);
-    options.Registers = {{0x1000, 0x64}, {0x2000, 7}};
+    options.Registers = {{0x1000, 0x64}, {0x477F, 7}};
+    options.Faults.Exception = 4;
     const Station station = MakeStation(options);
     const RegisterFile& regs = station.Registers();
     EXPECT_EQ(3, station.Address());
     EXPECT_EQ(0x64, regs.Get(0x1000));
-    EXPECT_EQ(7, regs.Get(0x2000));
+    EXPECT_EQ(7, regs.Get(0x477F));
+    EXPECT_EQ(station.Faults().Exception, 4);
     EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
     EXPECT_TRUE(regs.HasBlock(0x4700, 0x80));
     EXPECT_FALSE(regs.Has(0x0FFF));
     EXPECT_FALSE(regs.Has(0x1010));
     EXPECT_FALSE(regs.Has(0x4780));
 }
+
+TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {
+    StationOptions options = At(1);
+    options.Model = ControllerModel::B;
+    options.Registers = {{0x4701, 0x0123}};
+    const Station station = MakeStation(options);
+    const RegisterFile& regs = station.Registers();
+    EXPECT_EQ(253, regs.Get(0x4700));
+    EXPECT_EQ(0x0123, regs.Get(0x4701));
+    EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
+}
 }  // namespace
+
+TEST(TcsimOptions, HelpListsTheRegistersServedAndTheFaults) {
+    const std::string usage = TcsimUsage();
+    EXPECT_NE(usage.find("1000-100F and 4700-477F"), std::string::npos);
+    for (const char* option : {"--silent", "--delay", "--chunks", "--chunk-pause", "--noise", "--bad-checksum",
+                               "--wrong-station", "--exception", "--altered-echo", "--moving-pv"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}

@@ -1,0 +1,75 @@
+#include "app/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kTempTries = 32;
+
+// A file that is there and says it may not be written to.
+bool WriteProtected(const std::filesystem::path& File) {
+    struct stat st {};
+    if (::stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Without any write permission bit it is protected even for a user
+    // whom the system would let write anyway.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(File.c_str(), W_OK) != 0;
+}
+}  // namespace
+
+bool AtomicFile::Create(const std::filesystem::path& Target) {
+    Discard();
+    // The rename needs only the folder to be writable: keep a protected file's meaning.
+    if (WriteProtected(Target)) return false;
+    std::random_device random;
+    for (int i = 0; i < kTempTries; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        std::filesystem::path temp = Target;
+        temp += suffix;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            target_ = Target;
+            temp_ = std::move(temp);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool AtomicFile::Write(std::string_view Bytes) {
+    if (fd_ < 0) return false;
+    while (!Bytes.empty()) {
+        const ssize_t n = ::write(fd_, Bytes.data(), Bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        Bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0) return false;
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (synced && closed && ::rename(temp_.c_str(), target_.c_str()) == 0) {
+        temp_.clear();
+        return true;
+    }
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+}
+
+void AtomicFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The answers on the main window's main port, collected for whoever asked:
+// the tester, or the settings window's bus scan and protocol change. No
+// widgets: the port's handler reads the bytes and feeds them here with the
+// timer expiries, then applies what comes back (timers to set, the text to
+// show, the end of an exchange).
+//
+// The settings window's seam: while it is open (MainPortToTerminal false)
+// and holds the line, the bytes on the main port are collected for it into
+// MainRxText, its pause timer MainScanTimer is re-armed with ScanGapTicks
+// after each delivery (RTU and an ASCII answer without its LF yet), and
+// ProtocolReplyDone in the outcome tells it that the answer ended: at LF
+// (ASCII) or when MainScanTimer expired (an RTU pause, or a time-out when
+// MainRxText is empty). Whoever opens the main port adds both timer
+// triggers and hands their handles to PortOpened.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/link_state.h"
+
+// Who the bytes that come on the main port are for.
+enum class MainPortListener { Nobody, Tester, SettingsWindow };
+
+struct MainPortOutcome {
+    struct TimerSetting {
+        uint16_t Handle;
+        int Ticks;  // 0: disarmed
+    };
+    // Set on the port, in this order.
+    std::vector<TimerSetting> Timers;
+    // What the tester's RECEIVED field shows now.
+    std::optional<std::string> TesterShows;
+    // The tester's exchange is over (answer or time-out): its port closes and
+    // the line is given back unless repeat mode keeps them.
+    bool TesterDone = false;
+    // The settings window's answer ended or timed out.
+    bool ProtocolReplyDone = false;
+};
+
+// Our own words after an answer that ran past what a frame can hold.
+std::string DroppedBytesNote(size_t Dropped);
+
+class MainPortAnswers {
+public:
+    explicit MainPortAnswers(LinkState& State);
+
+    // The most characters of MainRxText kept: a whole frame, in RTU 256
+    // bytes as two hex digits each, in ASCII 513 characters (CR LF left out).
+    static size_t MostKept(CommMode Mode);
+
+    // The port opened with these two timer triggers; closed (no handles).
+    void PortOpened(uint16_t RespTimer, uint16_t ScanTimer);
+    void PortClosed();
+
+    // A request is going out: its answer starts afresh.
+    void RequestSent();
+    // The collected answer is thrown away.
+    void Clear();
+
+    // Bytes that came, for Listener; Nobody: they are dropped.
+    MainPortOutcome Received(std::span<const uint8_t> Bytes, MainPortListener Listener);
+    // A timer trigger expired: routed by its handle, whoever the bytes are
+    // for.
+    MainPortOutcome TimerExpired(uint16_t Handle);
+
+    // The answer as the tester shows it: the text collected, and a note of
+    // what was dropped.
+    std::string TesterText() const;
+
+private:
+    LinkState& state_;
+    size_t dropped_ = 0;
+};

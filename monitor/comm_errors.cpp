@@ -1,0 +1,41 @@
+#include "monitor/comm_errors.h"
+
+#include "app/message_strings.h"
+#include "monitor/monitor_constants.h"
+
+namespace {
+const char* ExceptionCodeText(uint8_t Code) {
+    switch (Code) {
+    case 1: return MsgIllegalFunction;
+    case 2: return MsgIllegalAddress;
+    case 3: return MsgIllegalData;
+    case 4: return MsgIllegalCommand;
+    case 11: return MsgIllegalFrame;
+    case 12: return MsgTooFewData;
+    case 13: return MsgTooManyData;
+    case 14: return MsgIllegalAscii;
+    default: return MsgUnknowError;
+    }
+}
+}  // namespace
+
+const char* CommErrorText(int Code) {
+    switch (Code) {
+    case CommErrFormat: return MsgRcvFormatError;
+    case CommErrChecksum: return MsgReceivedChecksumError;
+    case CommErrTimeout: return MsgRxTimeoutError;
+    case CommErrCompare: return MsgWriteCompareFail;
+    default: return "";
+    }
+}
+
+bool CountedException(uint8_t Function) {
+    return Function == FnReadException || Function == FnIdentifyException || Function == FnWrite68Exception;
+}
+
+bool WriteException(uint8_t Function) { return Function == FnWrite68Exception; }
+
+std::string ExceptionReplyText(uint8_t Function, uint8_t ExceptionCode) {
+    return std::string(WriteException(Function) ? MsgWriteErrorPrefix : MsgReadErrorPrefix) +
+           ExceptionCodeText(ExceptionCode);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the request engine needs of the serial line and of the clock: the
+// monitor's own port (opened and closed through the link arbiter), and a
+// one-shot timer for the pause between RTU requests. The window gives the
+// real ones; tests give fakes.
+#include <cstdint>
+
+class MonitorLine {
+public:
+    virtual ~MonitorLine() = default;
+    // Open and taken by the monitor.
+    virtual bool IsOpen() const = 0;
+    // Sets the port up from the PC line settings and opens it for the
+    // monitor. False, with nothing opened, while the line is held by another
+    // tool or its last close is still finishing; a failed open raises the
+    // layer's exception and leaves the line as it was.
+    virtual bool Open() = 0;
+    // Closes the port and gives the line back.
+    virtual void Close() = 0;
+    virtual uint16_t AddTimerTrigger() = 0;
+    virtual void SetTimerTrigger(uint16_t Handle, int32_t Ticks, bool Activate) = 0;
+    virtual void PutBlock(const uint8_t* Block, uint16_t Len) = 0;
+    virtual uint8_t GetChar() = 0;
+};
+
+// A one-shot timer on the user-interface thread; when it runs out, the
+// owner calls RequestEngine::GapElapsed.
+class GapTimer {
+public:
+    virtual ~GapTimer() = default;
+    virtual void Start(int Ms) = 0;
+    virtual void Stop() = 0;
+};

@@ -1,0 +1,206 @@
+#pragma once
+// The parameter monitor's module state: the request engine, the four device
+// slots, the poll scheduler, and the request flags through which the other
+// windows (parameter edits, password, upload and download, ramp/soak and
+// menu editors) use the engine. One instance, owned by the application and
+// handed by reference; everything here lives on the user-interface thread.
+//
+// The other windows only fill a pending request and return: the scheduler
+// serves it ahead of polling, one request at a time.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "monitor/monitor_constants.h"
+#include "monitor/parameter_mirror.h"
+#include "monitor/trend_state.h"
+
+template <class T>
+using PerSlot = std::array<T, SlotCount>;
+
+// What the request in flight was sent for: its answer is taken as that, and
+// a late answer to something else never is.
+enum class RequestKind : uint8_t {
+    None,
+    Poll,        // a poll stage
+    Unlock,      // the unlock write
+    Write,       // the pending single write
+    Upload,      // one read of the parameter upload
+    RampRead,    // one read of the ramp/soak programs
+    MenuSelect,  // menu transfer: the item selection write
+    MenuLevel,   // menu transfer: the level read
+    MenuHide,    // menu transfer: the hide read
+    MenuWrite,   // menu write-all: one hide or level word
+};
+
+struct MonitorState {
+    // ---- Request engine ----
+    std::array<uint8_t, TxBufSize> TxBuf{};  // the request frame being sent
+    int TxCount = 0;                          // its length
+    std::array<uint8_t, RxBufSize> MonitorRxBuf{};
+    int MonitorRxCount = 0;
+    uint8_t LastRxChar = 0;
+    int RxExpectedLength = RxLengthUnknown;  // RTU
+    int RequestReplyLength = 0;
+    int MonitorReplyTicks = ReplyTicksAscii;
+    uint16_t ReplyTimerHandle = 0;
+    bool RequestOutstanding = false;
+    bool CloseDeferred = false;
+    bool RtuExtensionUsed = false;
+    // The words of the last poll answer, each high byte first on the line.
+    std::array<uint32_t, RxWordsSize> RxWords{};
+    int CommErrorCode = 0;
+    // Consecutive reply time-outs of each slot: one that does not answer is
+    // dropped after its fourth, even while the others answer in between.
+    PerSlot<int> TimeoutCount{};
+    int ReadErrorCount = 0;
+    int WriteErrorCount = 0;
+    PerSlot<uint32_t> ExecCount{};
+    PerSlot<uint32_t> ErrorCount{};
+    // Characters of the reply that came after MonitorRxBuf was full: the
+    // reply is dropped as a format error at its time-out.
+    int RxDiscardCount = 0;
+    // The request in flight: what for, and the slot charged with its errors.
+    RequestKind SentKind = RequestKind::None;
+    uint16_t AddressedSlot = NoSlot;
+
+    // ---- Device slots ----
+    PerSlot<bool> SlotRunning{};
+    PerSlot<bool> SlotNeedsIdent{};
+    PerSlot<uint16_t> SlotAddress{1, 1, 1, 1};
+    PerSlot<uint8_t> ModelLetter{ModelUnknown, ModelUnknown, ModelUnknown, ModelUnknown};
+    PerSlot<uint16_t> FirmwareVersion{};
+    // Decimals of value texts: 0-3, 255 = tenths shown rounded.
+    PerSlot<uint16_t> DecimalPoint{};
+    // Model 'C': bits 3-6 and bits 0-2 of the security word.
+    PerSlot<int> SecurityState{};
+    PerSlot<int> SecurityKeys{};
+    PerSlot<uint16_t> ProgramFlag{};
+    PerSlot<uint16_t> OutputMode{};
+    // 255: unknown, the next status answer redraws.
+    PerSlot<uint8_t> StatusByte{255, 255, 255, 255};
+    PerSlot<uint16_t> EditAllowed{255, 255, 255, 255};
+
+    // ---- Live values of each slot (raw register words) ----
+    PerSlot<uint16_t> SlotPV{};
+    PerSlot<uint16_t> SlotSV{};
+    PerSlot<uint16_t> Out1Level{};  // gauges, 0-1000
+    PerSlot<uint16_t> Out2Level{};
+    PerSlot<uint16_t> SensorStatus{};  // a PV word of 0x80nn: the input's state
+    PerSlot<uint16_t> Out1Type{};      // model 'C' output types
+    PerSlot<uint16_t> Out2Type{};
+    PerSlot<uint16_t> InputValue{};
+    PerSlot<uint16_t> ColdJunction{};
+    PerSlot<uint16_t> ColdJunctionMv{};
+    PerSlot<uint16_t> ProgramSV{};
+    // When one changes on the selected slot its page is read again.
+    PerSlot<uint16_t> ParamChangeWord{};
+    PerSlot<uint16_t> ParamChangeWord2{};
+    PerSlot<uint16_t> CT1Value{};
+    PerSlot<uint16_t> CT2Value{};
+    PerSlot<uint16_t> RemoteValue{};
+
+    // ---- The parameter page's values of each slot ----
+    PerSlot<uint16_t> Output1Select{};  // model 'C' output assignments
+    PerSlot<uint16_t> Output2Select{};
+    PerSlot<uint16_t> RunStopState{};
+    PerSlot<uint16_t> ComWriteState{};
+    PerSlot<uint16_t> OutputPercent1{};  // tenths
+    PerSlot<uint16_t> OutputPercent2{};
+    PerSlot<uint32_t> SlotSetValue{};
+    // Auto-tuning runs: bit 7 of the status byte.
+    PerSlot<uint16_t> AutoTuneState{};
+    // Model 'G'.
+    PerSlot<uint32_t> ModelGOptions{};
+    PerSlot<std::array<uint16_t, 3>> EventMode{};
+    // Output 1 high and low, output 2 high and low limits.
+    PerSlot<std::array<uint16_t, 4>> OutputLimit{};
+    // The set value of PID sets 0-5 and AUTO.
+    PerSlot<std::array<uint16_t, PidSetCount>> PidSetValues{};
+    ParameterMirror Mirror;
+    // Model 'C': the key states shown in Pass1-Pass3 (0 "Disable", 1 "Enable").
+    std::array<uint8_t, 3> KeyStateShown{};
+    // The option word for which HeatCoolX was last adjusted.
+    uint16_t OptionWordSeen = 0;
+    // The alarm 3 group is offered.
+    bool Alarm3Shown = false;
+
+    // ---- The PV trend ----
+    TrendState Trend;
+
+    // ---- Poll scheduler ----
+    uint16_t RunningCount = 0;
+    uint16_t PollStage = 0;
+    uint16_t PolledSlot = 0;
+    uint16_t SelectedSlot = NoSlot;
+    uint16_t StationAddress = 0;
+    bool ReidentifySelected = false;
+    bool RefreshPage = true;
+    bool ServiceMode = false;
+    bool AdjustShown = false;
+    bool ParaPanelShown = false;
+    bool Unlocked = false;
+    bool UnlockPending = false;
+
+    // ---- Request flags ----
+    // The pending single write (parameter edits, keys, download and
+    // ramp/soak steps, menu combos).
+    int WriteRegister = 0;
+    int WriteValue = 0;
+    bool WritePending = false;
+    bool SecurityWrite = false;
+    // The security register a password is for, while the password dialog is
+    // open; its close turns it into the pending write.
+    int PasswordRegister = 0;
+    bool UploadRequest = false;
+    bool UploadActive = false;
+    int UploadIndex = 0;
+    int UploadRegister = 0;  // the next register the upload reads
+    bool DownloadActive = false;
+    int DownloadStep = 0;  // the download's step
+    bool BroadcastActive = false;
+    bool RampReadRequest = false;
+    bool RampReadActive = false;
+    int RampReadIndex = 0;
+    int RampReadRegister = 0;  // model 'G': the next register the program read reads
+    bool RampWriteRequest = false;
+    int32_t RampWriteStep = 0;
+    bool MenuLoadRequest = false;
+    bool MenuReadAllRequest = false;
+    int MenuReadIndex = 0;
+    bool MenuWriteAllRequest = false;
+    int MenuWriteIndex = 0;
+    int MenuItemNumber = 0;  // the menu item being transferred (101-126, 201-235, 301-332)
+    bool MenuStepSent = false;
+    bool MenuSelectDone = false;
+    bool MenuLevelDone = false;
+    bool MenuHideDone = false;
+    bool MenuLevelPhase = false;
+
+    // ---- What the transfers fill ----
+    std::array<uint8_t, ParameterBufferSize> ParameterBuffer{};
+    std::string BufferVersionText = "RUR V1.00";
+    bool FileNameKnown = false;
+    // The monitor's own parameter file: the full path last chosen in SAVE
+    // AS, whose extension gives the format SAVE writes. Opening a file
+    // leaves it alone.
+    std::string DataFileName;
+    // The station the buffer was uploaded from, which a package names; 0
+    // for a buffer opened from a file (the selected slot's is taken then).
+    uint16_t BufferStation = 0;
+    std::array<uint8_t, RampRawBufferSize> RampRawBuffer{};
+    std::array<int, MenuItemCount> MenuLevelTable{};
+    std::array<int, MenuItemCount> MenuHideTable{};
+};
+
+inline bool IsSlot(int Slot) { return Slot >= 0 && Slot < SlotCount; }
+
+// The model letter of a slot; ModelUnknown for none (255).
+inline uint8_t ModelOf(const MonitorState& S, int Slot) { return IsSlot(Slot) ? S.ModelLetter[Slot] : ModelUnknown; }
+
+inline bool SlotRuns(const MonitorState& S, int Slot) { return IsSlot(Slot) && S.SlotRunning[Slot]; }
+
+// A model 'C' slot below security state 4.
+inline bool LockedC(const MonitorState& S, int Slot) {
+    return ModelOf(S, Slot) == ModelC && S.SecurityState[Slot] < SecurityUnlockedState;
+}

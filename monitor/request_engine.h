@@ -1,0 +1,127 @@
+#pragma once
+// The monitor's request engine: sends one request frame at a time on the
+// monitor's port, collects the reply from the port's trigger events, checks
+// it, hands it to the decoders and transfers, counts and shows errors, and
+// after every reply, error or time-out asks the scheduler for the next
+// request. Widget-free: the window feeds it trigger events and the RTU gap
+// timer, and it reaches the window through MonitorView and the plug-ins
+// through MonitorHooks.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/comm_settings.h"
+#include "monitor/monitor_hooks.h"
+#include "monitor/monitor_line.h"
+#include "monitor/monitor_scheduler.h"
+#include "monitor/monitor_state.h"
+#include "monitor/monitor_view.h"
+
+class RequestEngine {
+public:
+    RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
+                  MonitorView& View, const MonitorHooks& Hooks);
+    RequestEngine(const RequestEngine&) = delete;
+    RequestEngine& operator=(const RequestEngine&) = delete;
+
+    // Set before the first request.
+    void SetScheduler(MonitorScheduler& Scheduler) { scheduler_ = &Scheduler; }
+
+    // The window is shown: everything starts afresh.
+    void FormShow();
+    void ResetMonitorState();
+
+    // Opens the port for the monitor unless it is open, with its reply
+    // timer. False, after telling the user why (the line held by another
+    // tool, or the serial layer's message), when it could not be opened.
+    bool OpenComPort();
+    // Closes the port and gives the line back; a request still out is
+    // forgotten.
+    void CloseComPort();
+
+    // Builds and sends one request to StationAddress (station 0 during a
+    // broadcast). In RTU with two or more slots running it goes out once the
+    // gap timer has run. The caller has set SentKind and AddressedSlot.
+    void SendFrame(uint8_t Function, uint16_t Register, uint16_t Data);
+    // The RTU gap has passed: the frame built goes out.
+    void GapElapsed();
+
+    // The port's trigger handler: data available (Data unread bytes) and the
+    // reply timer.
+    void ComPort1Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16_t Data);
+
+    // The menu "Close": waits for the reply or time-out of a request that is
+    // out, then closes the window.
+    void Close2Click();
+
+    // A request is out or waits for its gap.
+    bool Busy() const { return state_.RequestOutstanding || gapPending_; }
+
+    // Ends every transfer (parameter upload and download, ramp/soak, menu):
+    // flags cleared, progress controls hidden. Tells the user Why, when not
+    // empty, if one was running. True when one was running.
+    bool EndTransfers(const std::string& Why);
+
+    // Checks and dispatches a complete reply, then goes on.
+    void ProcessResponse();
+    // Counts, shows and reacts to CommErrorCode; 0 records a good exchange.
+    void HandleCommError();
+
+private:
+    bool Rtu() const { return settings_.CommMode == CommMode::Rtu; }
+    void Transmit();
+    void TakeCharacters(uint16_t Count);
+    void NoteExpectedLength();
+    bool FrameComplete() const;
+    void ReplyTimeout();
+    void DisarmReplyTimer();
+
+    // CommErrorCode = Code, HandleCommError, then the next request.
+    void Finish(int Code);
+    // A reply from another station: a bad frame, counted and shown.
+    void WrongStation();
+    void GiveUpRequest(int Slot);
+    void CountError(int Slot);
+
+    void ReadAnswer(std::span<const uint8_t> Reply);
+    void PollAnswer(std::span<const uint8_t> Reply);
+    void WriteEcho(std::span<const uint8_t> Reply);
+    // The unlock or the pending write is done: its echo came, or, sent to
+    // every station, its wait ended.
+    void WriteDone(RequestKind Kind);
+    void OtherFunction(uint8_t Function);
+
+    // Parameter upload and ramp/soak transfers (transfer_answers.cpp).
+    void UploadAnswer(uint8_t High, uint8_t Low);
+    void UploadDone();
+    void RampReadAnswer(uint8_t High, uint8_t Low);
+    void RampWriteStepDone();
+    void ShowUploadProgress(int Answers, int Total);
+    uint8_t SelectedModel() const { return ModelOf(state_, state_.SelectedSlot); }
+    uint16_t SelectedFirmware() const;
+
+    MonitorState& state_;
+    const CommSettings& settings_;
+    MonitorLine& line_;
+    GapTimer& gap_;
+    MonitorView& view_;
+    const MonitorHooks& hooks_;
+    MonitorScheduler* scheduler_ = nullptr;
+
+    bool gapPending_ = false;
+    // The request in flight: its function, and the poll stage and polled
+    // slot it was sent for.
+    uint8_t sentFunction_ = 0;
+    uint16_t sentStage_ = 0;
+    uint16_t sentPolledSlot_ = 0;
+    // The reply being checked names another station.
+    bool wrongStation_ = false;
+    // What an upload and a ramp/soak read have collected, and which image
+    // bytes came.
+    std::array<uint8_t, ParameterImageBytes> uploadImage_{};
+    std::bitset<ParameterImageBytes> uploadSeen_;
+    std::array<uint8_t, RampRawBufferSize> rampImage_{};
+    std::bitset<RampReadAnswers> rampSeen_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Simulated temperature controllers of the models the monitor knows: each
+// answers the identify function 0x67 and holds every register the monitor
+// polls and reads for its pages, with values a controller could hold (25.3
+// degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions
+// 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F),
+// 'B' and 'C' (0x474C) give their parameter image through one register;
+// model 'B' takes image bytes there right after the unlock (0x7E51 to
+// 0x472A; 0x471B for model 'A').
+#include "sim/line_format.h"
+#include "sim/station.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class ControllerModel {
+    A,
+    B,
+    C,  // unlocked (security state 8); register 0x4751 holds the security word
+    G,  // with the menu level/hide settings (sim/menu_settings.h)
+    OlderA,           // a model A that answers the identify function with 0x77
+    OlderAException,  // a model A that refuses the identify function (0xE7)
+};
+
+// The identify function and its register block.
+namespace controller_identity {
+constexpr uint8_t Function = 0x67;
+constexpr uint16_t Register = 0x0012;
+constexpr uint16_t Words = 3;
+}  // namespace controller_identity
+
+Station MakeController(uint8_t Address, const LineFormat& Format, ControllerModel Model);
+
+// "A", "B", "C", "G", "A-old", "A-refuse"; nothing for another name.
+std::optional<ControllerModel> ControllerModelNamed(std::string_view Name);

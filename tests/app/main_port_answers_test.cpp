@@ -1,0 +1,162 @@
+// The answers on the main port, fed as the port handler feeds them: bytes
+// and timer expiries in, timers, texts and ends out.
+#include "app/main_port_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/message_strings.h"
+
+namespace {
+constexpr uint16_t Resp = 8;
+constexpr uint16_t Scan = 9;
+constexpr int TesterTicks = 18;
+constexpr int ScanTicks = 2;
+
+using Timers = std::vector<std::pair<uint16_t, int>>;
+
+Timers TimersOf(const MainPortOutcome& Out) {
+    Timers t;
+    for (const auto& s : Out.Timers) t.emplace_back(s.Handle, s.Ticks);
+    return t;
+}
+
+std::vector<uint8_t> Bytes(const std::string& Text) { return {Text.begin(), Text.end()}; }
+
+class MainPortAnswersTest : public testing::Test {
+protected:
+    MainPortAnswersTest() {
+        answers.PortOpened(Resp, Scan);
+        answers.RequestSent();
+    }
+    void Use(CommMode Mode) { state.Settings.CommMode = Mode; }
+
+    LinkState state;
+    MainPortAnswers answers{state};
+};
+}  // namespace
+
+TEST_F(MainPortAnswersTest, AnAsciiAnswerEndsAtItsLineFeed) {
+    MainPortOutcome out = answers.Received(Bytes(":0103"), MainPortListener::Tester);
+    EXPECT_EQ(TimersOf(out), (Timers{{Resp, 0}, {Resp, TesterTicks}}));
+    EXPECT_EQ(out.TesterShows, ":0103");
+    EXPECT_FALSE(out.TesterDone);
+    EXPECT_TRUE(state.TerminalAwaiting);
+
+    // A stray byte behind the LF does not hide it.
+    out = answers.Received(Bytes("040064012C67\r\n?"), MainPortListener::Tester);
+    EXPECT_EQ(TimersOf(out), (Timers{{Resp, 0}}));
+    EXPECT_EQ(out.TesterShows, ":0103040064012C67?");
+    EXPECT_TRUE(out.TesterDone);
+    EXPECT_FALSE(out.ProtocolReplyDone);
+    EXPECT_FALSE(state.TerminalAwaiting);
+}
+
+TEST_F(MainPortAnswersTest, AnRtuAnswerEndsOnlyWhenTheLineStaysQuiet) {
+    Use(CommMode::Rtu);
+    MainPortOutcome out = answers.Received(std::vector<uint8_t>{0x01, 0x03, 0x0A}, MainPortListener::Tester);
+    EXPECT_EQ(TimersOf(out), (Timers{{Resp, 0}, {Resp, TesterTicks}}));
+    EXPECT_EQ(out.TesterShows, "01030A");
+    EXPECT_FALSE(out.TesterDone);
+
+    out = answers.TimerExpired(Resp);
+    EXPECT_EQ(TimersOf(out), (Timers{{Resp, 0}}));
+    EXPECT_EQ(out.TesterShows, "01030A");
+    EXPECT_TRUE(out.TesterDone);
+    EXPECT_FALSE(state.TerminalAwaiting);
+}
+
+TEST_F(MainPortAnswersTest, NothingBeforeTheTimerIsATimeout) {
+    for (CommMode mode : {CommMode::Ascii, CommMode::Rtu}) {
+        Use(mode);
+        answers.RequestSent();
+        const MainPortOutcome out = answers.TimerExpired(Resp);
+        EXPECT_EQ(out.TesterShows, MsgReceivedDataTimeout);
+        EXPECT_TRUE(out.TesterDone);
+    }
+    // An ASCII answer cut short is a time-out too.
+    Use(CommMode::Ascii);
+    answers.RequestSent();
+    answers.Received(Bytes(":01"), MainPortListener::Tester);
+    EXPECT_EQ(answers.TimerExpired(Resp).TesterShows, MsgReceivedDataTimeout);
+}
+
+TEST_F(MainPortAnswersTest, TheSettingsWindowGetsItsAnswersOnItsOwnTimer) {
+    for (CommMode mode : {CommMode::Ascii, CommMode::Rtu}) {
+        Use(mode);
+        answers.Clear();
+        MainPortOutcome out = answers.Received(Bytes(":01"), MainPortListener::SettingsWindow);
+        EXPECT_EQ(TimersOf(out), (Timers{{Scan, 0}, {Scan, ScanTicks}}));
+        EXPECT_FALSE(out.TesterShows);
+        EXPECT_FALSE(out.ProtocolReplyDone);
+        out = answers.TimerExpired(Scan);
+        EXPECT_EQ(TimersOf(out), (Timers{{Scan, 0}}));
+        EXPECT_TRUE(out.ProtocolReplyDone);
+        EXPECT_FALSE(out.TesterDone);
+    }
+    Use(CommMode::Ascii);
+    answers.Clear();
+    const MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow);
+    EXPECT_TRUE(out.ProtocolReplyDone);
+    EXPECT_EQ(state.MainRxText, ":0103");
+}
+
+// The tester's time-out reaches the tester by its handle, even while the
+// settings window is open and the bytes would go to it.
+TEST_F(MainPortAnswersTest, TimersAreRoutedByTheirHandle) {
+    state.MainPortToTerminal = false;
+    MainPortOutcome out = answers.TimerExpired(Resp);
+    EXPECT_TRUE(out.TesterDone);
+    EXPECT_EQ(out.TesterShows, MsgReceivedDataTimeout);
+    EXPECT_FALSE(out.ProtocolReplyDone);
+
+    out = answers.TimerExpired(42);
+    EXPECT_TRUE(out.Timers.empty());
+    EXPECT_FALSE(out.TesterDone || out.ProtocolReplyDone || out.TesterShows);
+
+    // After the port closed its handles match nothing, 0 included.
+    answers.PortClosed();
+    for (uint16_t handle : {Resp, Scan, uint16_t{0}}) {
+        out = answers.TimerExpired(handle);
+        EXPECT_FALSE(out.TesterDone || out.ProtocolReplyDone) << handle;
+    }
+}
+
+TEST_F(MainPortAnswersTest, BytesForNobodyAreDropped) {
+    const MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), MainPortListener::Nobody);
+    EXPECT_TRUE(out.Timers.empty());
+    EXPECT_FALSE(out.TesterDone || out.ProtocolReplyDone || out.TesterShows);
+    EXPECT_TRUE(state.MainRxText.empty());
+}
+
+TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {
+    struct Case {
+        CommMode mode;
+        size_t sent;
+        size_t kept;  // characters
+        size_t dropped;
+    } cases[] = {
+        {CommMode::Ascii, 600, 513, 87},
+        {CommMode::Rtu, 300, 512, 44},
+        {CommMode::Ascii, 513, 513, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        Use(c.mode);
+        answers.RequestSent();
+        MainPortOutcome out;
+        // In pieces, as a noisy line delivers them.
+        for (size_t i = 0; i < c.sent; i += 100)
+            out = answers.Received(std::vector<uint8_t>(std::min<size_t>(100, c.sent - i), 'A'),
+                                   MainPortListener::Tester);
+        EXPECT_EQ(state.MainRxText.size(), c.kept);
+        const std::string note = c.dropped ? DroppedBytesNote(c.dropped) : "";
+        EXPECT_EQ(*out.TesterShows, state.MainRxText + note);
+        EXPECT_EQ(answers.TesterText(), state.MainRxText + note);
+    }
+    // A new request, or Clear Result, starts afresh.
+    answers.RequestSent();
+    EXPECT_EQ(answers.TesterText(), "");
+}

@@ -1,0 +1,173 @@
+#include "tools/recorder/record_reader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr char kErrorRecord[] = "ErrorRecord";
+// Ten values and the time.
+constexpr size_t kLeastFields = RecDevices + 1;
+
+bool RegularFile(const std::filesystem::path& Path, off_t* Size = nullptr) {
+    struct stat st {};
+    if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (Size) *Size = st.st_size;
+    return true;
+}
+
+std::vector<std::string_view> Split(std::string_view Text, char At) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const size_t cut = Text.find(At);
+        parts.push_back(Text.substr(0, cut));
+        if (cut == std::string_view::npos) return parts;
+        Text.remove_prefix(cut + 1);
+    }
+}
+
+std::optional<int> Number(std::string_view Text, int Base = 10) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value, Base);
+    if (Text.empty() || error != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
+    return value;
+}
+
+// The lines of a text file, without their CR LF.
+std::optional<std::vector<std::string>> Lines(const std::filesystem::path& Path) {
+    if (!RegularFile(Path)) return std::nullopt;
+    std::ifstream in(Path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (in.bad()) return std::nullopt;
+    return lines;
+}
+
+std::optional<RecordHeader> CsvHeader(std::string_view Line) {
+    const auto fields = Split(Line, ',');
+    if (fields.size() != RecordHeaderSize) return RecordHeader{};
+    RecordHeader header{};
+    for (size_t i = 0; i < RecordHeaderSize; ++i) {
+        const auto value = fields[i].size() <= 2 ? Number(fields[i], 16) : std::nullopt;
+        if (!value) return std::nullopt;
+        header[i] = static_cast<uint8_t>(*value);
+    }
+    return header;
+}
+
+// "12.3" is 123 and "-0.5" is -5: the two parts either side of the point, joined.
+std::optional<int> CsvValue(std::string_view Field) {
+    if (Field == kErrorRecord) return RecDroppedWord;
+    const auto parts = Split(Field, '.');
+    if (parts.size() != 2 || parts[1].empty()) return std::nullopt;
+    const std::string joined = std::string(parts[0]) + std::string(parts[1]);
+    if (joined.starts_with('+')) return std::nullopt;
+    return Number(joined);
+}
+
+std::optional<SampleTime4> CsvTime(std::string_view Field) {
+    const auto hms = Split(Field, ':');
+    if (hms.size() != 3) return std::nullopt;
+    const auto secMs = Split(hms[2], '.');
+    if (secMs.size() != 2) return std::nullopt;
+    const auto h = Number(hms[0]), m = Number(hms[1]), s = Number(secMs[0]), ms = Number(secMs[1]);
+    if (!h || !m || !s || !ms || *h > 23 || *m > 59 || *s > 59 || *ms > 999 || *h < 0 || *m < 0 || *s < 0 || *ms < 0)
+        return std::nullopt;
+    return SampleTime4{static_cast<uint8_t>(*h), static_cast<uint8_t>(*m), static_cast<uint8_t>(*s),
+                       static_cast<uint8_t>(*ms & 0xFF)};
+}
+
+bool LoadCsv(const RecordFileInfo& File, int First, int Count, ReplayCache& Into) {
+    const auto lines = Lines(File.Path);
+    if (!lines) return false;
+    for (int i = 0; i < Count && First + i + 1 < static_cast<int>(lines->size()); ++i) {
+        const auto fields = Split((*lines)[static_cast<size_t>(First + i + 1)], ',');
+        if (fields.size() < kLeastFields) return false;
+        for (size_t d = 0; d < RecDevices; ++d) {
+            const auto value = CsvValue(fields[d]);
+            if (!value) return false;
+            Into.Values[d][static_cast<size_t>(i)] = *value;
+        }
+        const auto time = CsvTime(fields[RecDevices]);
+        if (!time) return false;
+        Into.Times[static_cast<size_t>(i)] = *time;
+        Into.RecCacheEnd = First + i + 1;
+    }
+    return true;
+}
+
+bool LoadBinary(const RecordFileInfo& File, int First, int Count, ReplayCache& Into) {
+    if (!RegularFile(File.Path)) return false;
+    const int fd = ::open(File.Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    std::string bytes(static_cast<size_t>(Count) * RecordSampleSize, '\0');
+    size_t got = 0;
+    const off_t at = static_cast<off_t>(RecordHeaderSize + static_cast<size_t>(First) * RecordSampleSize);
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    const size_t records = got / RecordSampleSize;
+    for (size_t i = 0; i < records; ++i) {
+        const auto* r = reinterpret_cast<const uint8_t*>(bytes.data() + i * RecordSampleSize);
+        for (size_t d = 0; d < RecDevices; ++d) {
+            const auto word = static_cast<uint16_t>(r[2 * d] << 8 | r[2 * d + 1]);
+            Into.Values[d][i] = word == RecDroppedWord ? RecDroppedWord : static_cast<int16_t>(word);
+        }
+        Into.Times[i] = {r[20], r[21], r[22], r[23]};
+    }
+    Into.RecCacheEnd = First + static_cast<int>(records);
+    return true;
+}
+}  // namespace
+
+std::optional<RecordFileInfo> OpenRecordFile(const std::filesystem::path& Path) {
+    RecordFileInfo info{Path, IsCsvFile(Path), 0, std::nullopt};
+    if (info.Csv) {
+        const auto lines = Lines(Path);
+        if (!lines || lines->empty()) return std::nullopt;
+        const auto header = CsvHeader(lines->front());
+        if (!header) return std::nullopt;
+        if (Split(lines->front(), ',').size() == RecordHeaderSize) info.Header = header;
+        info.Total = static_cast<int>(lines->size()) - 1;
+        return info;
+    }
+    off_t size = 0;
+    if (!RegularFile(Path, &size) || size < static_cast<off_t>(RecordHeaderSize)) return std::nullopt;
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    RecordHeader header{};
+    const ssize_t n = ::pread(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(header.size())) return std::nullopt;
+    info.Header = header;
+    info.Total = static_cast<int>((static_cast<size_t>(size) - RecordHeaderSize) / RecordSampleSize);
+    return info;
+}
+
+bool LoadRecords(const RecordFileInfo& File, int First, int Count, ReplayCache& Cache) {
+    if (First < 0 || Count < 0 || Count > ReplayCache::Capacity) return false;
+    auto into = std::make_unique<ReplayCache>();
+    into->RecCacheStart = into->RecCacheEnd = First;
+    if (!(File.Csv ? LoadCsv(File, First, Count, *into) : LoadBinary(File, First, Count, *into))) return false;
+    Cache = *into;
+    return true;
+}

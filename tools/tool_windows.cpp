@@ -1,0 +1,45 @@
+// The tool windows, made and hooked into the main window's entries and the
+// monitor.
+#include <QDialog>
+
+#include "app/tool_links.h"
+#include "monitor/monitor_form.h"
+#include "tools/menu/level_and_hide_form.h"
+#include "tools/recorder/recorder_form.h"
+#include "tools/recorder/recorder_state.h"
+
+namespace {
+
+class ToolSet : public ToolWindows {
+public:
+    ToolSet(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent, const ToolEntries& Entries)
+        : links_(Links), parent_(Parent), levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
+        Entries.Recorder([this] { RunRecorder(); });
+        levelAndHide_.InstallHooks(Monitor.Window.Hooks);
+        Monitor.Window.ShowLevelAndHideWindow = [this] {
+            levelAndHide_.show();
+            levelAndHide_.raise();
+            levelAndHide_.activateWindow();
+        };
+    }
+
+private:
+    // The recorder is modal: its state outlives the window.
+    void RunRecorder() {
+        TPRecord recorder(links_, recorder_, parent_);
+        recorder.exec();
+    }
+
+    ToolLinks links_;
+    QWidget* parent_;
+    RecorderState recorder_;
+    // Modeless, alive for the whole run; it takes its hooks back when it goes.
+    TLevelAndHide levelAndHide_;
+};
+
+}  // namespace
+
+std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent,
+                                             const ToolEntries& Entries) {
+    return std::make_unique<ToolSet>(Links, Monitor, Parent, Entries);
+}
