@@ -27,13 +27,15 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
     const ToolLinks links{State,
                           Arbiter,
                           form.ComPort1,
                           form.Port1(),
                           [&form]() -> QFileDialog& { return form.OpenDialog1(); },
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
-    tools_ = MakeToolWindows(links, &form,
+    tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form,
                              {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); },
                               [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {

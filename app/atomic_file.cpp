@@ -4,14 +4,26 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kTempTries = 32;
+
+// A file that is there and says it may not be written to.
+bool WriteProtected(const std::filesystem::path& File) {
+    struct stat st {};
+    if (::stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Without any write permission bit it is protected even for a user
+    // whom the system would let write anyway.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(File.c_str(), W_OK) != 0;
+}
 }  // namespace
 
 bool AtomicFile::Create(const std::filesystem::path& Target) {
     Discard();
+    // The rename needs only the folder to be writable: keep a protected file's meaning.
+    if (WriteProtected(Target)) return false;
     std::random_device random;
     for (int i = 0; i < kTempTries; ++i) {
         char suffix[16];

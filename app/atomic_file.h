@@ -14,7 +14,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile() { Discard(); }
 
-    // Starts the temporary for Target; false when it cannot be made.
+    // Starts the temporary for Target; false when it cannot be made or
+    // Target is there but may not be written (write-protected).
     bool Create(const std::filesystem::path& Target);
     bool IsOpen() const { return fd_ >= 0; }
     // False when not all bytes could be written.

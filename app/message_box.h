@@ -1,5 +1,6 @@
 #pragma once
-// The plain message box: the text, the program's title and an OK button.
+// The plain message box: the text, the program's title and an OK button;
+// and the two questions the windows ask.
 class QString;
 class QWidget;
 
@@ -8,6 +9,17 @@ void ShowMessage(QWidget* Parent, const QString& Text);
 // The same under a caption of its own.
 void ShowMessage(QWidget* Parent, const QString& Text, const QString& Caption);
 
+// A question with the buttons Yes and No; true for Yes.
+bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption);
+// A confirmation with the buttons OK and Cancel, under the program's title;
+// true for OK.
+bool AskOkCancel(QWidget* Parent, const QString& Text);
+// The same under a caption of its own.
+bool AskOkCancel(QWidget* Parent, const QString& Text, const QString& Caption);
 // The same box once the current handler has returned: for messages from
 // inside a port's handler, which must not run a nested event loop.
 void ShowMessageLater(QWidget* Parent, const QString& Text);
+
+// A file that could not be used: Text under Caption, with a critical icon
+// and the buttons OK and Cancel.
+void ShowFileError(QWidget* Parent, const QString& Text, const QString& Caption);

@@ -3,9 +3,13 @@
 namespace {
 constexpr int ModelByte = 256;
 constexpr size_t VersionTextLength = 9;
+
+uint8_t CheckByte(std::span<const uint8_t> Image) {
+    return static_cast<uint8_t>(Image[ModelByte] + Image[ModelByte + 1] + Image[ModelByte + 2]);
+}
 }  // namespace
 
-void FormatBufferVersion(std::string& Text, const std::array<uint8_t, ParameterBufferSize>& Buffer) {
+void FormatBufferVersion(std::string& Text, const ParameterBytes& Buffer) {
     if (Text.size() < VersionTextLength) Text.resize(VersionTextLength, ' ');
     Text[2] = static_cast<char>(Buffer[ModelByte]);
     Text[5] = static_cast<char>('0' + Buffer[ModelByte + 1]);
@@ -17,5 +21,7 @@ void SetBufferTrailer(std::span<uint8_t> Image, uint8_t Model, uint16_t Firmware
     Image[ModelByte] = Model;
     Image[ModelByte + 1] = static_cast<uint8_t>(Firmware >> 8);
     Image[ModelByte + 2] = static_cast<uint8_t>(Firmware & 0xFF);
-    Image[ModelByte + 3] = static_cast<uint8_t>(Image[ModelByte] + Image[ModelByte + 1] + Image[ModelByte + 2]);
+    Image[ModelByte + 3] = CheckByte(Image);
 }
+
+bool BufferTrailerHolds(std::span<const uint8_t> Image) { return Image[ModelByte + 3] == CheckByte(Image); }

@@ -1,11 +1,11 @@
 #include "monitor/menu_transfer.h"
 
 namespace {
-// After these many items the numbers go on from 201 and from 301.
-constexpr int SecondGroupStart = 26;
-constexpr int ThirdGroupStart = 61;
-constexpr int SecondGroupFirst = 201;
-constexpr int ThirdGroupFirst = 301;
+// The three groups of items: the first index and the first number of each.
+struct MenuGroup {
+    int FirstIndex, FirstNumber;
+};
+constexpr MenuGroup MenuGroups[] = {{0, 101}, {26, 201}, {61, 301}};
 constexpr int LevelShift = 12;
 
 uint16_t Word(int Field, int Item) { return static_cast<uint16_t>(Field << LevelShift | Item); }
@@ -18,9 +18,7 @@ void ItemDone(MonitorState& S, const MonitorHooks& Hooks, int Done, bool& Reques
         CallHook(Hooks.MenuTransferEnded, ReadAll);
         return;
     }
-    S.MenuItemNumber = Done == SecondGroupStart  ? SecondGroupFirst
-                       : Done == ThirdGroupStart ? ThirdGroupFirst
-                                                 : S.MenuItemNumber + 1;
+    S.MenuItemNumber = MenuItemNumberOf(Done);
 }
 
 void ClearItemSteps(MonitorState& S) { S.MenuSelectDone = S.MenuLevelDone = S.MenuHideDone = S.MenuStepSent = false; }
@@ -89,3 +87,20 @@ void MenuRead(MonitorState& S, const MonitorHooks& Hooks, RequestKind Kind, uint
 }
 
 void MenuStepFailed(MonitorState& S) { S.MenuStepSent = false; }
+
+void MenuSingleWriteSent(MonitorState& S, int Register) {
+    if (Register == MenuHideRegister || Register == MenuLevelRegister) S.MenuSelectDone = false;
+}
+
+int MenuItemNumberOf(int Index) {
+    int number = 0;
+    for (const MenuGroup& g : MenuGroups)
+        if (Index >= g.FirstIndex) number = g.FirstNumber + Index - g.FirstIndex;
+    return number;
+}
+
+std::optional<int> MenuItemIndexOf(int Number) {
+    for (int i = 0; i < MenuItemCount; ++i)
+        if (MenuItemNumberOf(i) == Number) return i;
+    return std::nullopt;
+}

@@ -30,3 +30,12 @@ void MenuRead(MonitorState& S, const MonitorHooks& Hooks, RequestKind Kind, uint
 void MenuStepFailed(MonitorState& S);
 
 bool IsMenuStep(RequestKind Kind);
+
+// The pending single write goes out. One to a menu register points the
+// controller at its own item: an item being read is selected again before
+// its next read.
+void MenuSingleWriteSent(MonitorState& S, int Register);
+
+// The menu number of item index 0-92, and the index of a menu number.
+int MenuItemNumberOf(int Index);
+std::optional<int> MenuItemIndexOf(int Number);

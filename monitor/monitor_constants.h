@@ -18,6 +18,12 @@ inline constexpr int ParameterBufferSize = 260;
 inline constexpr int ParameterImageBytes = 256;
 inline constexpr int RampRawBufferSize = 1072;
 inline constexpr int MenuItemCount = 93;
+// Model 'G' PID sets 0-5 and AUTO.
+inline constexpr int PidSetCount = 7;
+// Samples a trend ring holds: at most this many pixel columns are drawn.
+inline constexpr int TrendRingSize = 2000;
+// The window height the monitor's layout is drawn for.
+inline constexpr int MonitorDesignHeight = 658;
 
 // RTU: the length of the reply coming is not known yet.
 inline constexpr int RxLengthUnknown = 250;
@@ -69,6 +75,9 @@ inline constexpr uint8_t ModelUnknown = 0xFF;
 // A model 'C' below this security state is locked.
 inline constexpr int SecurityUnlockedState = 4;
 
+// Typed into the hidden code field, it switches service mode on.
+inline constexpr char ServiceCode[] = "QXZ";
+
 // Poll stages.
 inline constexpr uint16_t StageIdentify = 0;
 inline constexpr uint16_t StageDeviceInfo = 1;
@@ -82,7 +91,10 @@ inline constexpr uint16_t StageAdjustFirst = 25;
 inline constexpr uint16_t StageAdjustLast = 26;
 inline constexpr uint16_t StageLastG = 32;
 
-// Parameter upload: answers, and the registers a model 'G' upload reads.
+// Parameter upload: answers, and the registers it reads. Models 'A', 'B'
+// and 'C' step through their image behind one register.
+inline constexpr uint16_t UploadRegisterA = 0x472F;
+inline constexpr uint16_t UploadRegisterBC = 0x474C;
 inline constexpr int UploadAnswers = 256;
 inline constexpr int UploadAnswersG = 108;
 inline constexpr int UploadLowRegistersG = 60;
@@ -116,6 +128,11 @@ inline constexpr uint32_t ColourBlue = 0xFF0000;
 inline constexpr uint32_t ColourGrey = 0x808080;
 inline constexpr uint32_t ColourSilver = 0xC0C0C0;
 inline constexpr uint32_t ColourSkyBlue = 0xF0CAA6;
+inline constexpr uint32_t ColourPurple = 0x800080;
+inline constexpr uint32_t ColourFuchsia = 0xFF00FF;
+inline constexpr uint32_t ColourDarkGreen = 0x008000;
+// The system's button face: a bit panel whose bit is clear.
+inline constexpr uint32_t ColourButtonFace = 0x8000000F;
 
 // Our own texts: what the user is told when the monitor ends a transfer or
 // drops a device by itself. "DEVICE n" goes before the device texts.
@@ -126,3 +143,9 @@ inline constexpr char MsgNoAnswerTransferStopped[] =
 inline constexpr char MsgUnknownModel[] = ": unknown controller model, the device was disconnected.";
 inline constexpr char MsgTransferDeviceChanged[] = "The selected device changed: the transfer was stopped.";
 inline constexpr char MsgDisconnectedTransferStopped[] = " was disconnected: the transfer was stopped.";
+inline constexpr char MsgUploadIncomplete[] =
+    "Not every parameter came from the controller: the upload failed and the buffer was left as it was.";
+inline constexpr char MsgRampReadIncomplete[] = "Not every program byte came from the controller: the read failed.";
+
+// Model 'G''s SV control (register 0x1120), as the list CtrlSVSetX shows it.
+inline constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;

@@ -2,46 +2,41 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QColor>
-#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <exception>
-#include <initializer_list>
 #include <utility>
 
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
+#include "app/pictures.h"
+#include "app/scaling.h"
+#include "monitor/adjust_page.h"
+#include "monitor/monitor_form_buffer.h"
+#include "monitor/monitor_views.h"
+#include "monitor/slot_display.h"
+#include "monitor/trend_sampler.h"
+#include "monitor/trend_scale.h"
 #include "platform/exception_display.h"
 #include "ui_monitor_form.h"
+#include "ui_monitor_page.h"
 
 namespace {
 constexpr int TrendSampleMs = 1000;
-
-QColor FromBgr(uint32_t Colour) {
-    return QColor(static_cast<int>(Colour & 0xFF), static_cast<int>(Colour >> 8 & 0xFF),
-                  static_cast<int>(Colour >> 16 & 0xFF));
-}
-
-void SetBackground(QWidget* W, uint32_t Colour) {
-    if (!W) return;
-    QPalette palette = W->palette();
-    palette.setColor(QPalette::Window, FromBgr(Colour));
-    W->setPalette(palette);
-    W->setAutoFillBackground(true);
-}
-
-// The front panel as it is cleared: texts emptied, lamps off, panels hidden.
-constexpr const char* FrontPanelTexts[] = {"PVDisp", "SVDisp"};
-constexpr const char* FrontPanelLamps[] = {"ATLED", "O1LED", "O2LED", "ALM1LED", "ALM2LED", "ALM3LED", "DegC", "DegF"};
-constexpr const char* FrontPanelHidden[] = {"ParaPL", "DrawIme", "O1Lb", "O2Lb", "Out1Qty", "Out2Qty"};
+// Room a window's frame and title take beside the screen's work area.
+constexpr int FrameWidth = 16, FrameHeight = 48;
 }  // namespace
 
 template <class F>
@@ -56,14 +51,18 @@ void TPMonitor::Guarded(F&& Handler) {
 TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::PMonitor>()),
+      page_(std::make_unique<Ui::MonitorPage>()),
       state_(State),
       line_(ComPort1, Arbiter, Link.Settings),
       gap_([this] { Guarded([this] { engine_.Requests.GapElapsed(); }); }),
       engine_(State, Link.Settings, line_, gap_, *this, Hooks) {
     ui_->setupUi(this);
+    page_->setupUi(ui_->ParameterArea);
+    panel_ = std::make_unique<PanelControls>(*centralWidget());
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TrendSampleMs);
+    connect(Timer1, &QTimer::timeout, this, &TPMonitor::Timer1Timer);
     // The monitor's port opens only through the link arbiter, never by
     // itself behind it.
     ComPort1.AutoOpen = false;
@@ -71,10 +70,48 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
+    connect(ui_->RECORD1, &QAction::triggered, this, &TPMonitor::RECORD1Click);
+    connect(ui_->SETTING1, &QAction::triggered, this, &TPMonitor::SETTING1Click);
+    connect(ui_->RampSoakprogram1, &QAction::triggered, this, &TPMonitor::RampSoakprogram1Click);
+    connect(ui_->MenuLevelHide, &QAction::triggered, this, &TPMonitor::LevelAndHideClick);
+    connect(ui_->PassEdit, &QLineEdit::returnPressed, this, &TPMonitor::PassEditKeyPress);
+    ui_->FWVersion->installEventFilter(this);
+    ui_->PassLb->installEventFilter(this);
     ConnectSlots();
+    ConnectBufferMenus(Link.Settings);
+    SetPictures();
+    InstallHooks();
+    FormCreate();
 }
 
 TPMonitor::~TPMonitor() = default;
+
+void TPMonitor::FormCreate() {
+    // The layout is drawn for a window 658 high; it takes the room the
+    // screen has, as far as it fits both ways.
+    QWidget& panel = *centralWidget();
+    DesignLayout design(panel);
+    const QSize extent = design.Extent();
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QScreen* where = QGuiApplication::primaryScreen();
+    const QSize room = where ? where->availableGeometry().size() - QSize(FrameWidth, FrameHeight + menuHeight)
+                             : extent;
+    const auto [m, d] = FitRatio(room, extent);
+    design.ScaleTo(m, d);
+    resize(extent.width() * m / d, extent.height() * m / d + menuHeight);
+    panel_->SetScale(m, d);
+    // The controls' designed places, from which the model layouts move lamps.
+    panel_->RememberPlaces();
+    state_.Trend.Geometry = TrendGeometryFor(MonitorDesignHeight * m / d);
+}
+
+void TPMonitor::SetPictures() {
+    // The window is whole without its pictures: a damaged one is left out.
+    for (auto [label, file] : {std::pair{ui_->ImeA1, "imea1.jpg"}, std::pair{ui_->ImeB1, "imeb1.jpg"}}) {
+        const JpegImage picture = LoadPicture(QString::fromLatin1(file));
+        if (!picture.Image.isNull()) label->setPixmap(QPixmap::fromImage(picture.Image));
+    }
+}
 
 void TPMonitor::ConnectSlots() {
     for (int slot = 0; slot < SlotCount; ++slot) {
@@ -82,8 +119,8 @@ void TPMonitor::ConnectSlots() {
         auto* item = findChild<QAction*>(QStringLiteral("Device%1").arg(slot) + QLatin1Char('1'));
         auto* address = SlotControl<QSpinBox>("ComAddr%1", slot);
         auto* panel = SlotControl<QLabel>("Adr%1Lb", slot);
-        for (QObject* control : std::initializer_list<QObject*>{button, item, address, panel})
-            control->setProperty("Tag", slot);
+        item->setProperty("Tag", slot);
+        panel->setProperty("Tag", slot);
         connect(button, &QPushButton::clicked, this, [this, slot] { RunBt0Click(slot); });
         connect(item, &QAction::triggered, this, [this, slot] { RunBt0Click(slot); });
         connect(address, &QSpinBox::valueChanged, this, [this, slot] { ComAddr0Change(slot); });
@@ -92,10 +129,25 @@ void TPMonitor::ConnectSlots() {
 }
 
 bool TPMonitor::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::MouseButtonRelease && Watched->objectName().endsWith(QLatin1String("Lb")))
-        Adr0LbClick(Watched->property("Tag").toInt());
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == ui_->FWVersion) {
+        FWVersionDblClick();
+    } else if (Event->type() == QEvent::MouseButtonRelease) {
+        if (Watched == ui_->PassLb)
+            PassLbClick();
+        else if (Watched->objectName().startsWith(QLatin1String("Adr")))
+            Adr0LbClick(Watched->property("Tag").toInt());
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }
+
+void TPMonitor::FWVersionDblClick() {
+    ui_->FWVersion->hide();
+    ui_->PassEdit->setFocus();
+}
+
+void TPMonitor::PassLbClick() { ui_->FWVersion->show(); }
+
+void TPMonitor::PassEditKeyPress() { panel_->Apply(PassEditEnter(state_, ui_->PassEdit->text().toStdString())); }
 
 void TPMonitor::ComPort1Trigger(TCustomComPort&, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
     Guarded([&] { engine_.Requests.ComPort1Trigger(Msg, TriggerHandle, Data); });
@@ -121,6 +173,42 @@ void TPMonitor::FormClose() {
 
 void TPMonitor::Close2Click() { engine_.Requests.Close2Click(); }
 
+void TPMonitor::Timer1Timer() {
+    if (state_.RunningCount == 0) {
+        Timer1->stop();
+        return;
+    }
+    const TrendDraw draw = SampleTrend(state_);
+    if (draw != TrendDraw::None) DrawTrend(draw == TrendDraw::Full);
+    AdvanceTrend(state_);
+}
+
+void TPMonitor::DrawTrend(bool Full) {
+    const int slot = state_.SelectedSlot;
+    if (!IsSlot(slot)) return;
+    if (Full)
+        trend_.DrawTrendFull(state_.Trend, slot);
+    else
+        trend_.DrawTrendStep(state_.Trend, slot);
+    page_->DrawIme->setPixmap(QPixmap::fromImage(trend_.Image()));
+}
+
+void TPMonitor::RECORD1Click() {
+    const ViewChange view = ShowRecordView(state_);
+    panel_->Apply(view.Changes);
+    if (view.DrawTrend) DrawTrend(true);
+}
+
+void TPMonitor::SETTING1Click() { panel_->Apply(ShowSettingView(state_)); }
+
+void TPMonitor::RampSoakprogram1Click() {
+    if (ShowRampSoakWindow) ShowRampSoakWindow();
+}
+
+void TPMonitor::LevelAndHideClick() {
+    if (ShowLevelAndHideWindow) ShowLevelAndHideWindow();
+}
+
 void TPMonitor::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
     if (!Event->spontaneous()) FormShow();
@@ -140,9 +228,9 @@ T* TPMonitor::SlotControl(const char* Name, int Slot) const {
 void TPMonitor::ShowErrMessage(const std::string& Text) { ui_->ErrMessage->setText(QString::fromStdString(Text)); }
 
 void TPMonitor::SetErrMessageColour(uint32_t Colour) {
-    QPalette palette = ui_->ErrMessage->palette();
-    palette.setColor(QPalette::WindowText, FromBgr(Colour));
-    ui_->ErrMessage->setPalette(palette);
+    PanelChanges change;
+    change.TextColour("ErrMessage", Colour);
+    panel_->Apply(change);
 }
 
 void TPMonitor::ShowExecCount(int Slot, uint32_t Count) {
@@ -153,37 +241,15 @@ void TPMonitor::ShowErrorCount(int Slot, uint32_t Count) {
     if (auto* label = SlotControl<QLabel>("ErrCnt%1", Slot)) label->setText(QString::number(Count));
 }
 
-void TPMonitor::SetRunLed(int Slot, uint32_t Colour) { SetBackground(SlotControl<QWidget>("RunLED%1", Slot), Colour); }
+void TPMonitor::SetRunLed(int Slot, uint32_t Colour) { panel_->Apply(::SetRunLed(Slot, Colour)); }
 
-void TPMonitor::ShowDeviceConnection(int Slot, bool On) {
-    if (!IsSlot(Slot)) return;
-    SetRunLed(Slot, On ? ColourGreen : ColourGrey);
-    SetBackground(SlotControl<QWidget>("Adr%1Lb", Slot), On ? ColourSkyBlue : ColourGrey);
-    if (auto* button = SlotControl<QPushButton>("RunBt%1", Slot))
-        button->setText(QString::fromUtf8(On ? MsgCancel : MsgConnect));
-    // The DEVICE menu's items are Device01, Device11, Device21, Device31.
-    if (auto* item = findChild<QAction*>(QStringLiteral("Device%1").arg(Slot) + QLatin1Char('1')))
-        item->setText(QString::fromUtf8(MsgDevice) + QString::number(Slot + 1) +
-                      (On ? QString::fromUtf8(MsgActive) : QString()));
-}
+void TPMonitor::ShowDeviceConnection(int Slot, bool On) { panel_->Apply(::ShowDeviceConnection(Slot, On)); }
 
-void TPMonitor::HighlightDevice(int Slot, bool On) {
-    if (!IsSlot(Slot)) return;
-    SetBackground(SlotControl<QWidget>("SelPanel%1", Slot), On ? ColourYellow : ColourSilver);
-    SetRunLed(Slot, ColourGreen);
-}
+void TPMonitor::HighlightDevice(int Slot, bool On) { panel_->Apply(::HighlightDevice(Slot, On)); }
 
-void TPMonitor::ClearDeviceSlot(int Slot) {
-    if (auto* button = SlotControl<QPushButton>("RunBt%1", Slot)) button->setText(QString::fromUtf8(MsgConnect));
-}
+void TPMonitor::ClearDeviceSlot(int Slot) { panel_->Apply(::ClearDeviceSlot(Slot)); }
 
-void TPMonitor::ClearFrontPanel() {
-    for (const char* name : FrontPanelTexts)
-        if (auto* text = findChild<QLabel*>(QString::fromLatin1(name))) text->clear();
-    for (const char* name : FrontPanelLamps) SetBackground(findChild<QWidget*>(QString::fromLatin1(name)), ColourGrey);
-    for (const char* name : FrontPanelHidden)
-        if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name))) panel->hide();
-}
+void TPMonitor::ClearFrontPanel() { panel_->Apply(::ClearFrontPanel()); }
 
 int TPMonitor::SlotAddressInput(int Slot) const {
     const auto* edit = SlotControl<QSpinBox>("ComAddr%1", Slot);
@@ -209,9 +275,7 @@ void TPMonitor::ShowProgress(bool Visible) {
 
 void TPMonitor::SetProgress(int Permille) { ui_->ProgressBar->setValue(Permille); }
 
-void TPMonitor::ShowParameterPanel() {
-    if (auto* panel = findChild<QWidget*>(QStringLiteral("ParaPL"))) panel->show();
-}
+void TPMonitor::ShowParameterPanel() { page_->ParaPL->show(); }
 
 void TPMonitor::EnableTrendTimer(bool On) {
     if (On)

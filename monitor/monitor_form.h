@@ -6,24 +6,31 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "monitor/com_port_line.h"
 #include "monitor/monitor_engine.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
 #include "monitor/monitor_view.h"
+#include "monitor/panel_controls.h"
 #include "monitor/qt_gap_timer.h"
+#include "monitor/trend_canvas.h"
 #include "serial/com_port.h"
 
 struct LinkState;
 class LinkArbiter;
+class QAction;
+class QFileDialog;
 class QTimer;
 class QWidget;
 namespace Ui {
 class PMonitor;
-}
+class MonitorPage;
+}  // namespace Ui
 
 class TPMonitor : public QMainWindow, public MonitorView {
     Q_OBJECT
@@ -37,6 +44,12 @@ public:
     // Where the decoders, panels, trend and tool windows plug in.
     MonitorHooks Hooks;
     MonitorEngine& Engine() { return engine_; }
+    // The window's controls by name.
+    PanelControls& Controls() { return *panel_; }
+    // The editors of the tools, shown modeless from the PARAMETER menu; set
+    // by the application once they exist.
+    std::function<void()> ShowRampSoakWindow;
+    std::function<void()> ShowLevelAndHideWindow;
 
     void FormShow();
     void FormClose();
@@ -46,6 +59,24 @@ public:
     void RunBt0Click(int Tag);
     void ComAddr0Change(int Tag);
     void Adr0LbClick(int Tag);
+    // The trend and the views.
+    void Timer1Timer();
+    void RECORD1Click();
+    void SETTING1Click();
+    void RampSoakprogram1Click();
+    void LevelAndHideClick();
+    // The hidden code field under the firmware version.
+    void FWVersionDblClick();
+    void PassLbClick();
+    void PassEditKeyPress();
+    // The parameter buffer: upload, download and its files.
+    void UPLOAD1Click();
+    void DOWNLOAD1Click(QAction* Sender);
+    void OPEN1Click();
+    void SAVE1Click();
+    void SAVEAS1Click();
+    // The main window's shared file dialogs, made when first used.
+    void SetFileDialogs(std::function<QFileDialog&()> Open, std::function<QFileDialog&()> Save);
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -70,11 +101,18 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
-    // The address panels take a click.
+    // The address panels and the code field's panels take clicks.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The layout scaled, once, to the room the screen gives it.
+    void FormCreate();
+    void SetPictures();
     void ConnectSlots();
+    // The decoders, layouts and trend installed in Hooks (monitor_form_hooks.cpp).
+    void InstallHooks();
+    void DrawTrend(bool Full);
+    void ConnectBufferMenus(const CommSettings& Settings);
     // The control of a slot's row, by its name and the slot's number.
     template <class T>
     T* SlotControl(const char* Name, int Slot) const;
@@ -83,8 +121,13 @@ private:
     void Guarded(F&& Handler);
 
     std::unique_ptr<Ui::PMonitor> ui_;
+    std::unique_ptr<Ui::MonitorPage> page_;
+    std::unique_ptr<PanelControls> panel_;
     MonitorState& state_;
     ComPortLine line_;
     QtGapTimer gap_;
     MonitorEngine engine_;
+    TrendCanvas trend_;
+    struct BufferParts;
+    std::unique_ptr<BufferParts> buffer_;
 };

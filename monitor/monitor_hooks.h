@@ -30,6 +30,9 @@ struct MonitorHooks {
     std::function<void()> ShowSecurityState;
     // Shows or hides the calibration controls and sets AdjustShown.
     std::function<void(bool Show)> ShowAdjustControls;
+    // The password dialog TKRVPassword, shown modeless; its close turns the
+    // key typed into the write of PasswordRegister.
+    std::function<void()> ShowPasswordDialog;
 
     // ---- The PV trend.
     std::function<void(int Slot)> EmptyTrend;  // the slot's ring starts again

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "monitor/monitor_constants.h"
+#include "monitor/parameter_mirror.h"
+#include "monitor/trend_state.h"
 
 template <class T>
 using PerSlot = std::array<T, SlotCount>;
@@ -79,6 +81,53 @@ struct MonitorState {
     PerSlot<uint8_t> StatusByte{255, 255, 255, 255};
     PerSlot<uint16_t> EditAllowed{255, 255, 255, 255};
 
+    // ---- Live values of each slot (raw register words) ----
+    PerSlot<uint16_t> SlotPV{};
+    PerSlot<uint16_t> SlotSV{};
+    PerSlot<uint16_t> Out1Level{};  // gauges, 0-1000
+    PerSlot<uint16_t> Out2Level{};
+    PerSlot<uint16_t> SensorStatus{};  // a PV word of 0x80nn: the input's state
+    PerSlot<uint16_t> Out1Type{};      // model 'C' output types
+    PerSlot<uint16_t> Out2Type{};
+    PerSlot<uint16_t> InputValue{};
+    PerSlot<uint16_t> ColdJunction{};
+    PerSlot<uint16_t> ColdJunctionMv{};
+    PerSlot<uint16_t> ProgramSV{};
+    // When one changes on the selected slot its page is read again.
+    PerSlot<uint16_t> ParamChangeWord{};
+    PerSlot<uint16_t> ParamChangeWord2{};
+    PerSlot<uint16_t> CT1Value{};
+    PerSlot<uint16_t> CT2Value{};
+    PerSlot<uint16_t> RemoteValue{};
+
+    // ---- The parameter page's values of each slot ----
+    PerSlot<uint16_t> Output1Select{};  // model 'C' output assignments
+    PerSlot<uint16_t> Output2Select{};
+    PerSlot<uint16_t> RunStopState{};
+    PerSlot<uint16_t> ComWriteState{};
+    PerSlot<uint16_t> OutputPercent1{};  // tenths
+    PerSlot<uint16_t> OutputPercent2{};
+    PerSlot<uint32_t> SlotSetValue{};
+    // Auto-tuning runs: bit 7 of the status byte.
+    PerSlot<uint16_t> AutoTuneState{};
+    // Model 'G'.
+    PerSlot<uint32_t> ModelGOptions{};
+    PerSlot<std::array<uint16_t, 3>> EventMode{};
+    // Output 1 high and low, output 2 high and low limits.
+    PerSlot<std::array<uint16_t, 4>> OutputLimit{};
+    // The set value of PID sets 0-5 and AUTO.
+    PerSlot<std::array<uint16_t, PidSetCount>> PidSetValues{};
+    ParameterMirror Mirror;
+    // Model 'C': the key states shown in Pass1-Pass3 (0 "Disable", 1 "Enable").
+    std::array<uint8_t, 3> KeyStateShown{};
+    // The option word for which HeatCoolX was last adjusted.
+    uint16_t OptionWordSeen = 0;
+    // The alarm 3 group is offered.
+    bool Alarm3Shown = false;
+
+    // ---- The PV trend ----
+    TrendState Trend;
+
     // ---- Poll scheduler ----
     uint16_t RunningCount = 0;
     uint16_t PollStage = 0;
@@ -108,6 +157,7 @@ struct MonitorState {
     int UploadIndex = 0;
     int UploadRegister = 0;  // the next register the upload reads
     bool DownloadActive = false;
+    int DownloadStep = 0;  // the download's step
     bool BroadcastActive = false;
     bool RampReadRequest = false;
     bool RampReadActive = false;
@@ -131,6 +181,13 @@ struct MonitorState {
     std::array<uint8_t, ParameterBufferSize> ParameterBuffer{};
     std::string BufferVersionText = "RUR V1.00";
     bool FileNameKnown = false;
+    // The monitor's own parameter file: the full path last chosen in SAVE
+    // AS, whose extension gives the format SAVE writes. Opening a file
+    // leaves it alone.
+    std::string DataFileName;
+    // The station the buffer was uploaded from, which a package names; 0
+    // for a buffer opened from a file (the selected slot's is taken then).
+    uint16_t BufferStation = 0;
     std::array<uint8_t, RampRawBufferSize> RampRawBuffer{};
     std::array<int, MenuItemCount> MenuLevelTable{};
     std::array<int, MenuItemCount> MenuHideTable{};

@@ -6,14 +6,12 @@
 #include "monitor/device_slots.h"
 #include "monitor/menu_transfer.h"
 #include "monitor/request_engine.h"
+#include "monitor/scaled_value.h"
 #include "monitor/stage_table.h"
 
 namespace {
-// Model 'A': bit 2 of the first device-information word is the output mode;
-// these decimal-point codes mean one decimal.
+// Model 'A': bit 2 of the first device-information word is the output mode.
 constexpr uint32_t OutputModeBitA = 0x04;
-constexpr uint32_t OneDecimalCodesA[] = {1, 3, 5, 11, 12, 14, 15};
-constexpr uint16_t TenthsRounded = 255;
 // Model 'C' security states 8 and 4 allow the upload and the ramp/soak editor.
 constexpr int TransfersAllowedC = 12;
 
@@ -62,6 +60,7 @@ bool PollScheduler::SendPriorityRequest() {
         Send(RequestKind::Unlock, FnWrite, model == ModelA ? UnlockRegisterA : UnlockRegister, UnlockValue);
     } else if (s.WritePending) {
         s.Unlocked = false;
+        MenuSingleWriteSent(s, s.WriteRegister);
         Send(RequestKind::Write, FnWrite, static_cast<uint16_t>(s.WriteRegister), static_cast<uint16_t>(s.WriteValue));
     } else if (s.UploadRequest || s.UploadActive) {
         s.UploadActive = true;
@@ -236,13 +235,10 @@ void PollScheduler::DecodeDeviceInfo() {
     const uint32_t w0 = s.RxWords[0], w1 = s.RxWords[1];
     bool transfers = true;
     switch (s.ModelLetter[slot]) {
-    case ModelA: {
+    case ModelA:
         s.OutputMode[slot] = (w0 & OutputModeBitA) ? 1 : 0;
-        bool one = false;
-        for (uint32_t code : OneDecimalCodesA) one = one || w1 == code;
-        s.DecimalPoint[slot] = one ? 1 : TenthsRounded;
+        s.DecimalPoint[slot] = InputDecimalsA(w1);
         break;
-    }
     case ModelB:
     case ModelG:
         s.DecimalPoint[slot] = w1 == 0 && w0 < 2 ? TenthsRounded : static_cast<uint16_t>(w1);

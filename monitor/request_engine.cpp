@@ -228,8 +228,9 @@ void RequestEngine::ReplyTimeout() {
     }
     s.RequestOutstanding = false;
     if (s.BroadcastActive) {
-        // No controller answers a broadcast: the silence ends it.
-        CallHook(hooks_.AdvanceDownloadProgress);
+        // No controller answers a broadcast: the silence ends it as an echo
+        // would, the unlock included.
+        if (s.SentKind == RequestKind::Unlock || s.SentKind == RequestKind::Write) WriteDone(s.SentKind);
         scheduler_->SendNextRequest();
         return;
     }
@@ -354,23 +355,27 @@ void RequestEngine::WriteEcho(std::span<const uint8_t> Reply) {
         Finish(CommErrCompare);
         return;
     }
-    switch (kind) {
-    case RequestKind::Unlock:
+    if (kind == RequestKind::Unlock || kind == RequestKind::Write)
+        WriteDone(kind);
+    else
+        MenuEchoed(s, hooks_, kind);
+    Finish(0);
+}
+
+void RequestEngine::WriteDone(RequestKind Kind) {
+    MonitorState& s = state_;
+    if (Kind == RequestKind::Unlock) {
         s.UnlockPending = false;
         s.Unlocked = true;
-        break;
-    case RequestKind::Write:
-        if (s.DownloadActive)
-            CallHook(hooks_.AdvanceDownloadProgress);
-        else if (s.RampWriteRequest)
-            RampWriteStepDone();
-        else
-            s.RefreshPage = true;
-        s.WritePending = false;
-        break;
-    default: MenuEchoed(s, hooks_, kind); break;
+        return;
     }
-    Finish(0);
+    if (s.DownloadActive)
+        CallHook(hooks_.AdvanceDownloadProgress);
+    else if (s.RampWriteRequest)
+        RampWriteStepDone();
+    else
+        s.RefreshPage = true;
+    s.WritePending = false;
 }
 
 void RequestEngine::OtherFunction(uint8_t Function) {

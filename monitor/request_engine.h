@@ -6,6 +6,8 @@
 // request. Widget-free: the window feeds it trigger events and the RTU gap
 // timer, and it reaches the window through MonitorView and the plug-ins
 // through MonitorHooks.
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -86,6 +88,9 @@ private:
     void ReadAnswer(std::span<const uint8_t> Reply);
     void PollAnswer(std::span<const uint8_t> Reply);
     void WriteEcho(std::span<const uint8_t> Reply);
+    // The unlock or the pending write is done: its echo came, or, sent to
+    // every station, its wait ended.
+    void WriteDone(RequestKind Kind);
     void OtherFunction(uint8_t Function);
 
     // Parameter upload and ramp/soak transfers (transfer_answers.cpp).
@@ -113,4 +118,10 @@ private:
     uint16_t sentPolledSlot_ = 0;
     // The reply being checked names another station.
     bool wrongStation_ = false;
+    // What an upload and a ramp/soak read have collected, and which image
+    // bytes came.
+    std::array<uint8_t, ParameterImageBytes> uploadImage_{};
+    std::bitset<ParameterImageBytes> uploadSeen_;
+    std::array<uint8_t, RampRawBufferSize> rampImage_{};
+    std::bitset<RampReadAnswers> rampSeen_;
 };

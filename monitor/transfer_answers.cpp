@@ -1,6 +1,8 @@
 // The request engine's side of the bulk transfers: each answer of the
 // parameter upload and of the ramp/soak program read stored, each echo of a
 // program write counted, progress shown, and the end of each.
+#include <algorithm>
+
 #include "app/message_strings.h"
 #include "monitor/buffer_version.h"
 #include "monitor/request_engine.h"
@@ -19,12 +21,17 @@ void RequestEngine::ShowUploadProgress(int Answers, int Total) {
 
 void RequestEngine::UploadAnswer(uint8_t High, uint8_t Low) {
     MonitorState& s = state_;
+    // An upload collects apart and replaces the buffer only when it is whole.
+    if (s.UploadIndex == 0) {
+        uploadImage_.fill(0);
+        uploadSeen_.reset();
+    }
     if (SelectedModel() == ModelG) {
         // One register per answer, stored low byte first.
         const int i = s.UploadIndex;
         if (2 * i + 1 < ParameterImageBytes) {
-            s.ParameterBuffer[2 * i] = Low;
-            s.ParameterBuffer[2 * i + 1] = High;
+            uploadImage_[2 * i] = Low;
+            uploadImage_[2 * i + 1] = High;
         }
         const int c = ++s.UploadIndex;
         s.UploadRegister = c < UploadLowRegistersG ? UploadFirstRegisterG + c : UploadHighRegisterBaseG + c;
@@ -34,16 +41,25 @@ void RequestEngine::UploadAnswer(uint8_t High, uint8_t Low) {
     }
     // The controller steps through its image: each answer is an index and
     // the byte there.
-    s.ParameterBuffer[High] = Low;
+    uploadImage_[High] = Low;
+    uploadSeen_.set(High);
     const int c = ++s.UploadIndex;
     ShowUploadProgress(c, UploadAnswers);
-    if (c >= UploadAnswers) UploadDone();
+    if (c < UploadAnswers) return;
+    if (!uploadSeen_.all()) {
+        // Some index came twice and another never.
+        EndTransfers(MsgUploadIncomplete);
+        return;
+    }
+    UploadDone();
 }
 
 void RequestEngine::UploadDone() {
     MonitorState& s = state_;
     s.UploadActive = false;
+    std::copy_n(uploadImage_.begin(), ParameterImageBytes, s.ParameterBuffer.begin());
     SetBufferTrailer(s.ParameterBuffer, SelectedModel(), SelectedFirmware());
+    s.BufferStation = IsSlot(s.SelectedSlot) ? s.SlotAddress[s.SelectedSlot] : 0;
     view_.ShowProgress(false);
     view_.EnableMenu(MonitorMenu::SAVE1, s.FileNameKnown);
     for (MonitorMenu m : {MonitorMenu::SAVEAS1, MonitorMenu::DOWNLOAD1, MonitorMenu::WRITEALL}) view_.EnableMenu(m, true);
@@ -55,14 +71,20 @@ void RequestEngine::UploadDone() {
 
 void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
     MonitorState& s = state_;
+    // Collected apart, like the upload: the editor's table changes only
+    // when the whole read came.
+    if (s.RampReadIndex == 0) {
+        rampImage_.fill(0);
+        rampSeen_.reset();
+    }
     if (SelectedModel() == ModelG) {
         // Program words first, then one byte per register.
         const int i = s.RampReadIndex;
         if (i < RampWordAnswersG) {
-            s.RampRawBuffer[2 * i] = High;
-            s.RampRawBuffer[2 * i + 1] = Low;
+            rampImage_[2 * i] = High;
+            rampImage_[2 * i + 1] = Low;
         } else if (RampWordAnswersG + i < RampRawBufferSize) {
-            s.RampRawBuffer[RampWordAnswersG + i] = Low;
+            rampImage_[RampWordAnswersG + i] = Low;
         }
         const int c = ++s.RampReadIndex;
         CallHook(hooks_.RampProgress, c * 1000 / RampReadAnswersG);
@@ -70,16 +92,23 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
             s.RampReadRegister = RampReadBaseG + c;
             return;
         }
+        s.RampRawBuffer = rampImage_;
         CallHook(hooks_.RampProgress, 1000);
         view_.ShowProgress(false);
         s.UploadActive = s.RampReadRequest = s.RampReadActive = false;
         CallHook(hooks_.RampReadDone);
         return;
     }
-    s.RampRawBuffer[High] = Low;
+    rampImage_[High] = Low;
+    rampSeen_.set(High);
     const int c = ++s.RampReadIndex;
     CallHook(hooks_.RampProgress, (c + UploadAnswers) * 1000 / RampBarSpan);
     if (c < RampReadAnswers) return;
+    if (!rampSeen_.all()) {
+        EndTransfers(MsgRampReadIncomplete);
+        return;
+    }
+    std::copy_n(rampImage_.begin(), RampReadAnswers, s.RampRawBuffer.begin());
     SetBufferTrailer(s.RampRawBuffer, SelectedModel(), SelectedFirmware());
     CallHook(hooks_.RampProgress, 1000);
     s.RampReadActive = false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+namespace platform {
 namespace {
 class TSteadyClock final : public Clock {
 public:
@@ -16,3 +17,4 @@ Clock& SteadyClock() {
     static TSteadyClock clock;
     return clock;
 }
+}  // namespace platform

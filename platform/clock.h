@@ -2,6 +2,8 @@
 // Monotonic millisecond time for the serial layer and the tools.
 #include <cstdint>
 
+namespace platform {
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -11,3 +13,5 @@ public:
 
 // The machine's steady clock.
 Clock& SteadyClock();
+
+}  // namespace platform

@@ -129,6 +129,7 @@ uint32_t SerialDevice::Open(const std::string& path) {
     }
     fd_ = fd;
     hungUp_ = false;
+    linesMissing_ = controlMissing_ = countsMissing_ = outQueueMissing_ = false;
     pseudo_ = IsPseudoTerminal(fd);
     frameBits_ = 8;
     frameParity_ = 0;
@@ -222,14 +223,26 @@ long SerialDevice::Write(const void* buf, size_t n, uint32_t* err) {
     }
 }
 
+bool SerialDevice::Ask(unsigned long request, void* arg, std::atomic<bool>& missing) const {
+    if (missing.load(std::memory_order_relaxed)) return false;
+    if (ioctl(fd_, request, arg) == 0) return true;
+    if (Unsupported(errno)) missing = true;
+    return false;
+}
+
 uint32_t SerialDevice::InputQueued() const {
     int n = 0;
     return ioctl(fd_, FIONREAD, &n) == 0 && n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
+uint32_t SerialDevice::OutputQueued() const {
+    int n = 0;
+    return Ask(TIOCOUTQ, &n, outQueueMissing_) && n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
 uint8_t SerialDevice::ModemLines() const {
     int bits = 0;
-    if (ioctl(fd_, TIOCMGET, &bits) != 0) return 0;
+    if (!Ask(TIOCMGET, &bits, linesMissing_)) return 0;
     uint8_t lines = 0;
     if (bits & TIOCM_CTS) lines |= 0x10;
     if (bits & TIOCM_DSR) lines |= 0x20;
@@ -239,7 +252,7 @@ uint8_t SerialDevice::ModemLines() const {
 }
 
 uint32_t SerialDevice::SetModemLine(int line, bool on) {
-    if (ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0 || Unsupported(errno)) return 0;
+    if (Ask(on ? TIOCMBIS : TIOCMBIC, &line, controlMissing_) || controlMissing_) return 0;
     return LastError();
 }
 
@@ -258,7 +271,7 @@ uint32_t SerialDevice::PurgeOutput() { return tcflush(fd_, TCOFLUSH) == 0 ? 0 : 
 uint32_t SerialDevice::ErrorCounts(LineErrorCounts& counts) const {
     counts = {};
     serial_icounter_struct ic{};
-    if (ioctl(fd_, TIOCGICOUNT, &ic) != 0) return Unsupported(errno) ? 0 : LastError();
+    if (!Ask(TIOCGICOUNT, &ic, countsMissing_)) return countsMissing_ ? 0 : LastError();
     counts.Overrun = static_cast<uint32_t>(ic.overrun);
     counts.Parity = static_cast<uint32_t>(ic.parity);
     counts.Framing = static_cast<uint32_t>(ic.frame);

@@ -60,11 +60,14 @@ public:
     long Write(const void* buf, size_t n, uint32_t* err);
     bool HungUp() const { return hungUp_; }
 
+    // Controls a driver may lack (modem lines, error counts, the output
+    // queue) answer 0 without error there; once a driver has said it has
+    // none, it is not asked again until the next open.
     uint32_t InputQueued() const;   // bytes the driver holds for reading
+    uint32_t OutputQueued() const;  // bytes the driver holds that have not left yet
     // Current lines: 0x10 CTS, 0x20 DSR, 0x40 RI, 0x80 DCD; 0 where the
     // device has none.
     uint8_t ModemLines() const;
-    // A device without modem lines ignores these without error.
     uint32_t SetDtr(bool on);
     uint32_t SetRts(bool on);
     uint32_t SetBreak(bool on);
@@ -76,9 +79,16 @@ public:
 private:
     uint32_t SetModemLine(int line, bool on);
     long Failed(int errnum, uint32_t* err);
+    // An ioctl on a control the driver may lack; false when it failed, with
+    // missing set when the driver has no such control.
+    bool Ask(unsigned long request, void* arg, std::atomic<bool>& missing) const;
 
     int fd_ = -1;
     std::atomic<bool> hungUp_{false};
+    mutable std::atomic<bool> linesMissing_{false};
+    mutable std::atomic<bool> controlMissing_{false};
+    mutable std::atomic<bool> countsMissing_{false};
+    mutable std::atomic<bool> outQueueMissing_{false};
     bool pseudo_ = false;
     // The frame last applied; what a pseudo-terminal reports for it.
     uint8_t frameBits_ = 8;

@@ -17,6 +17,7 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
         FEventBusy = false;
         FHandlersDeleted = false;
     }
+    FClosePending = false;
 
     const int32_t handle = OpenCom(PortName, InSize, OutSize);
     FPortHandle = handle;
@@ -28,15 +29,20 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
         DonePort();
         return setup;
     }
+    // What came while the port was closed (a late answer, noise) belongs
+    // to no conversation of this open.
+    if (const int32_t purge = FlushCom(1); purge != 0) {
+        DonePort();
+        return purge;
+    }
 
     {
         std::lock_guard in(FInputSection);
         FInRing.assign(InRingSize, 0);
-        FInHead = FInTail = 0;
-        FInRingFull = false;
+        FInWritten = FInTaken = 0;
         FNotifyReading = false;
         FReadOffset = FMaxReadOffset = 0;
-        FScanPos = FLastAvailPos = 0;
+        FScanned = FLastAvail = 0;
     }
     {
         std::lock_guard out(FOutputSection);
@@ -44,7 +50,7 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
         FOutHead = FOutTail = 0;
         FOutRingFull = false;
     }
-    FClosePending = false;
+    FHandedOver = false;
     {
         std::lock_guard lock(FDataSection);
         FInQueueSize = InSize;
@@ -64,7 +70,7 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
     RemoveAllTriggers();
     GetModemStatus();
 
-    // A high last rate keeps the drain wait before the first line change short.
+    // The rate any drain wait is figured at until the first line change.
     {
         std::lock_guard lock(FDataSection);
         FLastBaud = 115200;
@@ -76,10 +82,10 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
     }
 
     RefreshStatus();
+    AbortTracing();
+    AbortDispatchLogging();
     {
         std::lock_guard lock(FDataSection);
-        FTrace.AbortTracing();
-        FLog.AbortDispatchLogging();
         FTimeBase = LayerTimeGetTime();
     }
     StartDispatcher();
@@ -87,15 +93,32 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
 }
 
 void TBaseDispatcher::DonePort() {
+    // A handler that closes its own port: the device goes at once (CloseCom
+    // sees the same), and the dispatch thread finishes the close.
+    if (InHandler()) FClosePending = true;
     if (FPortHandle >= 0) {
         FlushOutBuffer();
         FlushInBuffer();
         CloseCom();
     }
-    if (InHandler())
-        FClosePending = true;  // a handler closes its own port: the dispatch thread finishes it
-    else
-        DonePortPrim();
+    if (!FClosePending) DonePortPrim();
+}
+
+void TBaseDispatcher::SetCloseFinished(std::function<void()> Done) { FCloseFinished = std::move(Done); }
+
+void TBaseDispatcher::CloseFinished() {
+    if (FCloseFinished) FCloseFinished();
+}
+
+void TBaseDispatcher::Release(std::unique_ptr<TBaseDispatcher> D) {
+    if (!D) return;
+    if (!D->InHandler() && !D->OnDispatchThread()) {
+        D.reset();
+        return;
+    }
+    if (!D->ClosePending()) D->DonePort();
+    TBaseDispatcher* d = D.get();
+    d->FSelf = std::move(D);
 }
 
 void TBaseDispatcher::DonePortPrim() {
@@ -110,8 +133,7 @@ void TBaseDispatcher::ReleaseRings() {
         std::lock_guard in(FInputSection);
         FInRing.clear();
         FInRing.shrink_to_fit();
-        FInHead = FInTail = 0;
-        FInRingFull = false;
+        FInWritten = FInTaken = 0;
         FReadOffset = 0;
     }
     std::lock_guard out(FOutputSection);

@@ -5,6 +5,7 @@
 // dispatcher supplies together with the worker threads.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -36,12 +37,24 @@ public:
     // The name the owner gives the device (for the dispatch log).
     std::string DeviceName;
 
-    // Port life.
+    // Port life. A port opens with nothing to read: input that reached the
+    // device while it was closed is dropped.
     int32_t InitPort(const std::string& PortName, uint32_t Baud, uint32_t Parity, uint32_t DataBits,
                      uint32_t StopBits, uint32_t InSize, uint32_t OutSize, uint32_t Options);
+    // From inside one of this port's handlers the device is let go at once
+    // and the dispatch thread finishes the close when the handler returns.
     void DonePort();
+    // Run by the dispatch thread as its last act after a close that a
+    // handler asked for.
+    void SetCloseFinished(std::function<void()> Done);
+    // Frees D now, or, when the calling thread runs one of D's handlers or
+    // is D's dispatch thread, once that thread has ended (closing the port
+    // first if it is still open).
+    static void Release(std::unique_ptr<TBaseDispatcher> D);
 
     // Line settings. Keep-values: Baud 0, Parity 5, DataBits 9, StopBits 3.
+    // A change first lets every byte already queued (output ring and the
+    // device's own queue) leave at the old settings; see WaitTxSent.
     int32_t SetLine(uint32_t Baud, uint32_t Parity, uint32_t DataBits, uint32_t StopBits);
     void GetLine(uint32_t& Baud, uint32_t& Parity, uint32_t& DataBits, uint32_t& StopBits);
     int32_t ChangeBaud(uint32_t Baud) { return SetLine(Baud, 5, 9, 3); }
@@ -54,7 +67,9 @@ public:
     uint32_t OutBuffFree();
     int32_t FlushOutBuffer();
 
-    // Input.
+    // Input. A handler of a data notification reads through its own offset,
+    // so every handler of one notification sees the same bytes; any other
+    // reader takes bytes for good, after what the handlers have been given.
     int32_t GetChar(uint8_t& C);
     int32_t PeekChar(uint8_t& C, uint32_t Index);
     int32_t GetBlock(uint8_t* Block, uint32_t Len);
@@ -110,6 +125,8 @@ public:
     bool ClosePending() const { return FClosePending.load(); }
     // True on the thread that runs one of this port's trigger handlers now.
     bool InHandler() const { return FHandlerThread.load() == std::this_thread::get_id(); }
+    // True on this port's dispatch thread.
+    virtual bool OnDispatchThread() const { return false; }
 
     // Triggers (triggers.cpp).
     int32_t AddTimerTrigger();
@@ -140,12 +157,15 @@ public:
     void DeregisterEventTriggerHandler(TTriggerMethod Method);
     virtual void UpdateHandlerFlags(int FlagUpdate);
 
-    // Trigger checks, run by the dispatch thread (notify.cpp).
+    // Trigger checks, run by the pass (notify.cpp).
     bool SendNotify(uint32_t Msg, uint32_t TriggerHandle, uint32_t Data);
     bool CheckTimerTriggers();
     bool CheckStatusTriggers();
     bool CheckReceiveTriggers();
-    bool CheckTriggers();
+    // One turn of the dispatch thread: what the device holds into the
+    // receive ring, then the status, receive and timer checks. False when
+    // the ring filled up before the device was empty.
+    bool DispatchPass();
 
     // Trace and dispatch log (dispatcher_trace.cpp).
     int32_t InitTracing(uint32_t NumEntries);
@@ -186,6 +206,8 @@ protected:
     virtual int32_t ReadCom(uint8_t* Buf, uint32_t Size) = 0;
     // New bytes wait in the output ring.
     virtual void StartOutput() = 0;
+    // Bytes the device has taken that have not left it yet.
+    virtual uint32_t GetComOutQueue() = 0;
     virtual int32_t SetupCom(uint32_t InSize, uint32_t OutSize) = 0;
     // Current modem lines in the high nibble.
     virtual uint8_t GetComModemLines() = 0;
@@ -198,9 +220,9 @@ protected:
     // Final release of a closed port: stops the threads, frees the rings.
     virtual void DonePortPrim();
 
-    // For the platform's threads.
+    // For the platform's threads. False when the ring filled up before the
+    // device was empty.
     bool ExtractData();
-    void UpdateModemChangeBits();
     // Takes the next stretch of queued output (contiguous, oldest first);
     // empty when nothing waits.
     std::span<const uint8_t> PendingOutput();
@@ -208,6 +230,11 @@ protected:
     bool OutputWaiting();
     void ClearOutputRing();
     bool InRingFull();
+    // The dispatch thread's last acts after a close asked for by a handler.
+    void CloseFinished();
+    // A dispatcher handed over by Release, to be freed by its dispatch
+    // thread as that thread ends.
+    std::unique_ptr<TBaseDispatcher> TakeSelf() { return std::move(FSelf); }
 
     std::atomic<bool> FKillThreads{false};
     std::atomic<bool> FClosePending{false};
@@ -220,6 +247,9 @@ protected:
 
 private:
     uint8_t ModemStatusPrim(uint8_t KeepMask);
+    uint8_t UpdateModemChangeBitsLocked();
+    bool StatusWatchedLocked() const;
+    void RunStatusChecks();
     int32_t SetDtrLocked(bool On);
     int32_t SetRtsLocked(bool On);
     int32_t SetCommStateFix(TLineState& State);
@@ -227,13 +257,16 @@ private:
     void RefreshStatusLocked();
     uint32_t InCountLocked() const;
     uint32_t OutCountLocked() const;
-    uint32_t ReadPositionLocked() const;
+    uint32_t ReadOffsetLocked() const;
     uint32_t ReadableLocked() const;
-    void CopyFromRing(uint8_t* Block, uint32_t From, uint32_t Len) const;
-    int32_t ReadIntoRing(uint32_t At, uint32_t Len);
+    void TakeLocked(uint32_t Len);
+    void CopyFromRing(uint8_t* Block, uint64_t From, uint32_t Len) const;
+    uint32_t CharTimeUs();
     bool CheckFlowArgs(uint32_t BufferFull, uint32_t BufferResume) const;
     void ReleaseRings();
     void TraceBytes(char Kind, const uint8_t* Bytes, uint32_t Len);
+    template <class Change>
+    auto WithRecorders(Change C);
     uint32_t GetTriggerHandleLocked();
     bool HandleInUseLocked(uint32_t Handle) const;
     int32_t FindTriggerFromHandleLocked(uint32_t Handle, bool Delete, TTriggerType& Type, void*& Trigger);
@@ -251,6 +284,11 @@ private:
     TComponent* FOwner;
     int32_t FPortIndex;
     std::atomic<std::thread::id> FHandlerThread{};
+    // Set by whoever closes from a handler, run by the dispatch thread.
+    std::function<void()> FCloseFinished;
+    std::unique_ptr<TBaseDispatcher> FSelf;
+    // Bytes were handed to the device since the line settings last changed.
+    std::atomic<bool> FHandedOver{false};
 
     // Guarded by FDataSection.
     uint32_t FLineErrors = 0;
@@ -275,6 +313,8 @@ private:
     bool FStatusHit = false;
     uint32_t FLengthTrigger = 0;
     uint32_t FTriggerCounter = 1;
+    // The highest handle that a restored trigger holds.
+    uint32_t FRestoredTop = 0;
     std::vector<TTimerTrigger> FTimerTriggers;
     std::vector<TDataTrigger> FDataTriggers;
     std::vector<TStatusTrigger> FStatusTriggers;
@@ -284,20 +324,24 @@ private:
     void* FDataPointers[3] = {nullptr, nullptr, nullptr};
     TTraceRecorder FTrace;
     TDispatchLog FLog;
+    // Whether the trace and the log are on, readable without the lock.
+    std::atomic<bool> FTraceOn{false};
+    std::atomic<bool> FLogOn{false};
     int64_t FTimeBase = 0;
 
-    // Guarded by FInputSection.
+    // Guarded by FInputSection. The receive ring counts the bytes ever put
+    // in and taken out since the open: their difference is the fill, and
+    // each modulo the ring's size is the head and the tail.
     std::mutex FInputSection;
     std::vector<uint8_t> FInRing;
-    uint32_t FInHead = 0;
-    uint32_t FInTail = 0;
-    bool FInRingFull = false;
+    uint64_t FInWritten = 0;
+    uint64_t FInTaken = 0;
     bool FNotifyReading = false;
     uint32_t FReadOffset = 0;
     uint32_t FMaxReadOffset = 0;
-    // Receive-trigger scan state (dispatch thread only, read under FInputSection).
-    uint32_t FScanPos = 0;
-    uint32_t FLastAvailPos = 0;
+    // Receive-trigger scan state, counted like the ring (the pass only).
+    uint64_t FScanned = 0;
+    uint64_t FLastAvail = 0;
 
     // Guarded by FOutputSection.
     std::mutex FOutputSection;

@@ -21,14 +21,17 @@ void SetPortPrompt(TPortPrompt Prompt) { gPrompt.store(Prompt); }
 std::string ComName(uint16_t Number) { return "COM" + std::to_string(Number); }
 
 // The hidden notification window. It outlives its component while work for
-// it may still sit in the user-interface queue; then it forwards nothing.
-class TCustomComPort::TNotifyWindow : public TTriggerWindow {
+// it may still sit in the user-interface queue, or while a handler that
+// destroyed the component returns; then it forwards nothing.
+class TCustomComPort::TNotifyWindow : public TTriggerWindow, public std::enable_shared_from_this<TNotifyWindow> {
 public:
     explicit TNotifyWindow(TCustomComPort* Port) : FPort(Port) {}
     void WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam) override {
-        if (FPort) FPort->WindowProc(Msg, wParam, lParam);
+        const std::shared_ptr<TNotifyWindow> self = shared_from_this();
+        if (FPort) FPort->WindowProc(*self, Msg, wParam, lParam);
     }
     void Detach() { FPort = nullptr; }
+    bool Attached() const { return FPort != nullptr; }
 
 private:
     TCustomComPort* FPort;
@@ -45,14 +48,9 @@ TCustomComPort::~TCustomComPort() {
         }
     }
     RegisterComPort(false);
-    if (FDispatcher && FDispatcher->InHandler()) {
-        // Destroyed by one of its own handlers, which the dispatch thread
-        // waits for: the dispatcher goes once the loop turns.
-        std::shared_ptr<TBaseDispatcher> late(FDispatcher.release());
-        RunOnUiThread([late] {});
-    }
-    // A close still pending ends here: the dispatcher joins its threads.
-    FDispatcher.reset();
+    // A close still pending ends here; destroyed by one of its own handlers,
+    // the dispatcher goes when its dispatch thread ends.
+    TBaseDispatcher::Release(std::move(FDispatcher));
 }
 
 int32_t TCustomComPort::Check(int32_t Code) const { return CheckException(this, Code); }
@@ -202,25 +200,25 @@ void TCustomComPort::DonePort() {
     PortClosing();
     FDispatcher->SaveTriggers(FSavedTriggers);
     FTriggersSaved = true;
-    FDispatcher->DonePort();
-    if (FDispatcher->ClosePending()) {
-        // Closed from inside one of its own handlers: the dispatch thread
-        // finishes the close; this side follows once the loop turns.
-        const int32_t lParam = static_cast<int32_t>(static_cast<uint32_t>(FDispatcher->PortIndex()) << 16);
-        RunOnUiThread([w = std::weak_ptr<TNotifyWindow>(FWindow), lParam] {
+    // Closed from inside one of its own handlers, the dispatch thread
+    // finishes the close; this side follows when that thread has ended, on
+    // the user-interface thread (or on that thread when there is none).
+    const int32_t lParam = static_cast<int32_t>(static_cast<uint32_t>(FDispatcher->PortIndex()) << 16);
+    FDispatcher->SetCloseFinished([w = std::weak_ptr<TNotifyWindow>(FWindow), lParam] {
+        RunOnUiThread([w, lParam] {
             if (auto window = w.lock()) window->WindowProc(ClosePendingMsg, 0, lParam);
         });
-    } else {
-        FinishClose();
-    }
+    });
+    FDispatcher->DonePort();
+    if (!FDispatcher->ClosePending()) FinishClose();
     PortClose();
 }
 
 void TCustomComPort::FinishClose() {
     RegisterComPort(false);
-    FDispatcher.reset();
-    FPortState = psClosed;
+    TBaseDispatcher::Release(std::move(FDispatcher));
     FOpen = false;
+    FPortState = psClosed;
 }
 
 void TCustomComPort::UpdateHandlerFlag() {
@@ -233,9 +231,12 @@ bool TCustomComPort::AnyTriggerEvent() const {
            FOnTriggerOutSent;
 }
 
-// Runs on the user-interface thread. The port is looked up under the port
-// list's lock and the handlers run after it is released.
-void TCustomComPort::WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam) {
+// Runs on the user-interface thread (without one, on the layer's). The port
+// is looked up under the port list's lock and the handlers run after it is
+// released. A handler may
+// destroy the component: its window then says so, and nothing here touches
+// the component any more.
+void TCustomComPort::WindowProc(const TNotifyWindow& Window, uint32_t Msg, uint32_t wParam, int32_t lParam) {
     if ((Msg < TriggerAvailMsg || Msg > TriggerStatusMsg) && Msg != ClosePendingMsg) return;
     const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(lParam) >> 16);
     {
@@ -245,13 +246,7 @@ void TCustomComPort::WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam) {
     }
     try {
         if (Msg == ClosePendingMsg) {
-            if (FDispatcher->ThreadCount() > 0) {
-                // The dispatch thread is still finishing the close: look again later.
-                RunOnUiThread([w = std::weak_ptr<TNotifyWindow>(FWindow), lParam] {
-                    if (auto window = w.lock()) window->WindowProc(ClosePendingMsg, 0, lParam);
-                });
-                return;
-            }
+            // Sent once the dispatch thread has finished the close.
             FinishClose();
             if (FReopenPending) {
                 FReopenPending = false;
@@ -262,74 +257,63 @@ void TCustomComPort::WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam) {
         const uint16_t handle = static_cast<uint16_t>(wParam);
         Trigger(static_cast<uint16_t>(Msg), handle,
                 Msg == TriggerAvailMsg ? handle : static_cast<uint16_t>(lParam & 0xFFFF));
-        switch (Msg) {
-        case TriggerAvailMsg:
-            TriggerAvail(handle);
-            break;
-        case TriggerDataMsg:
-            TriggerData(handle);
-            break;
-        case TriggerTimerMsg:
-            TriggerTimer(handle);
-            break;
-        case TriggerStatusMsg:
-            TriggerStatus(handle);
-            switch (ClassifyStatusTrigger(handle)) {
-            case stModem:
-                TriggerModemStatus();
-                break;
-            case stLine: {
-                const uint16_t error = LineError();
-                TriggerLineError(error, LineBreak());
-                break;
-            }
-            case stOutBuffFree:
-                TriggerOutbuffFree();
-                break;
-            case stOutBuffUsed:
-                TriggerOutbuffUsed();
-                break;
-            case stOutSent:
-                TriggerOutSent();
-                break;
-            }
-            break;
-        }
+        if (Window.Attached()) RaiseTriggerEvent(Window, Msg, handle);
     } catch (const std::exception& e) {
         ShowException(e);
     }
 }
 
+// The event of the message's own kind, after OnTrigger.
+void TCustomComPort::RaiseTriggerEvent(const TNotifyWindow& Window, uint32_t Msg, uint16_t Handle) {
+    switch (Msg) {
+    case TriggerAvailMsg:
+        TriggerAvail(Handle);
+        return;
+    case TriggerDataMsg:
+        TriggerData(Handle);
+        return;
+    case TriggerTimerMsg:
+        TriggerTimer(Handle);
+        return;
+    }
+    TriggerStatus(Handle);
+    if (!Window.Attached()) return;  // destroyed by that handler
+    switch (ClassifyStatusTrigger(Handle)) {
+    case stModem:
+        TriggerModemStatus();
+        break;
+    case stLine: {
+        const uint16_t error = LineError();
+        TriggerLineError(error, LineBreak());
+        break;
+    }
+    case stOutBuffFree:
+        TriggerOutbuffFree();
+        break;
+    case stOutBuffUsed:
+        TriggerOutbuffUsed();
+        break;
+    case stOutSent:
+        TriggerOutSent();
+        break;
+    }
+}
+
+
 void TCustomComPort::Trigger(uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
-    if (FOnTrigger) FOnTrigger(*this, Msg, TriggerHandle, Data);
+    Raise(FOnTrigger, *this, Msg, TriggerHandle, Data);
 }
-void TCustomComPort::TriggerAvail(uint16_t Count) {
-    if (FOnTriggerAvail) FOnTriggerAvail(*this, Count);
-}
-void TCustomComPort::TriggerData(uint16_t TriggerHandle) {
-    if (FOnTriggerData) FOnTriggerData(*this, TriggerHandle);
-}
-void TCustomComPort::TriggerStatus(uint16_t TriggerHandle) {
-    if (FOnTriggerStatus) FOnTriggerStatus(*this, TriggerHandle);
-}
-void TCustomComPort::TriggerTimer(uint16_t TriggerHandle) {
-    if (FOnTriggerTimer) FOnTriggerTimer(*this, TriggerHandle);
-}
+void TCustomComPort::TriggerAvail(uint16_t Count) { Raise(FOnTriggerAvail, *this, Count); }
+void TCustomComPort::TriggerData(uint16_t TriggerHandle) { Raise(FOnTriggerData, *this, TriggerHandle); }
+void TCustomComPort::TriggerStatus(uint16_t TriggerHandle) { Raise(FOnTriggerStatus, *this, TriggerHandle); }
+void TCustomComPort::TriggerTimer(uint16_t TriggerHandle) { Raise(FOnTriggerTimer, *this, TriggerHandle); }
 void TCustomComPort::TriggerLineError(uint16_t Error, bool LineBreak) {
-    if (FOnTriggerLineError) FOnTriggerLineError(*this, Error, LineBreak);
+    Raise(FOnTriggerLineError, *this, Error, LineBreak);
 }
-void TCustomComPort::TriggerModemStatus() {
-    if (FOnTriggerModemStatus) FOnTriggerModemStatus(*this);
-}
-void TCustomComPort::TriggerOutbuffFree() {
-    if (FOnTriggerOutbuffFree) FOnTriggerOutbuffFree(*this);
-}
-void TCustomComPort::TriggerOutbuffUsed() {
-    if (FOnTriggerOutbuffUsed) FOnTriggerOutbuffUsed(*this);
-}
-void TCustomComPort::TriggerOutSent() {
-    if (FOnTriggerOutSent) FOnTriggerOutSent(*this);
-}
+void TCustomComPort::TriggerModemStatus() { Raise(FOnTriggerModemStatus, *this); }
+void TCustomComPort::TriggerOutbuffFree() { Raise(FOnTriggerOutbuffFree, *this); }
+void TCustomComPort::TriggerOutbuffUsed() { Raise(FOnTriggerOutbuffUsed, *this); }
+void TCustomComPort::TriggerOutSent() { Raise(FOnTriggerOutSent, *this); }
 
 #define TCCOMM_EVENT_SETTER(Name, Type) \
     void TCustomComPort::Set##Name(Type E) { \

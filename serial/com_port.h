@@ -3,6 +3,7 @@
 // properties, opening and closing through a dispatcher, and the trigger
 // events raised on the user-interface thread. Every failure reaches the
 // caller as an exception of the layer.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,11 @@ public:
     void SetComNumber(uint16_t Value);
     bool Open() const { return FOpen; }
     void SetOpen(bool Value);
-    TPortState PortState() const { return FPortState; }
+    // Readable from any thread. Without a user-interface runner the
+    // handlers, and the end of a close asked for by one, run on the layer's
+    // own threads: the component is then left alone by other threads until
+    // PortState() reads psClosed.
+    TPortState PortState() const { return FPortState.load(); }
     bool PromptForPort = true;
     bool AutoOpen = true;
     void Loaded() override;
@@ -60,7 +65,12 @@ public:
     TBaseDispatcher* Dispatcher();
     TBaseDispatcher* ValidDispatcher();
 
-    // Line settings.
+    // Line settings. On an open port each setter first lets every byte
+    // queued so far (in the output ring and in the device) leave at the old
+    // settings, then applies the new ones: a tool that changes the line in
+    // the middle of a conversation queues its last frame with PutBlock and
+    // then calls the setters. Only the first of several setters in a row
+    // waits.
     int32_t Baud() const { return FBaud; }
     void SetBaud(int32_t Value);
     TParity Parity() const { return FParity; }
@@ -224,7 +234,8 @@ private:
     void ApplyFlow(bool Hardware);
     void ReapplyFlow();
     void FinishClose();
-    void WindowProc(uint32_t Msg, uint32_t wParam, int32_t lParam);
+    void WindowProc(const TNotifyWindow& Window, uint32_t Msg, uint32_t wParam, int32_t lParam);
+    void RaiseTriggerEvent(const TNotifyWindow& Window, uint32_t Msg, uint16_t Handle);
     bool AnyTriggerEvent() const;
     void SetTraceLog(TTraceLogState& State, TTraceLogState Value, bool Trace);
 
@@ -260,7 +271,7 @@ private:
     TTriggerLineErrorEvent FOnTriggerLineError;
     TNotifyEvent FOnTriggerModemStatus, FOnTriggerOutbuffFree, FOnTriggerOutbuffUsed, FOnTriggerOutSent;
 
-    TPortState FPortState = psClosed;
+    std::atomic<TPortState> FPortState{psClosed};
     std::unique_ptr<TBaseDispatcher> FDispatcher;
     std::shared_ptr<TNotifyWindow> FWindow;
     TTriggerSave FSavedTriggers;

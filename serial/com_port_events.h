@@ -3,6 +3,7 @@
 // raises for each character it takes.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class TCustomComPort;
 
@@ -28,3 +29,12 @@ struct TPortCallbackEx {
 };
 
 using TWaitCharEvent = std::function<void(TCustomComPort& CP, uint8_t C)>;
+
+// Calls an event through a copy of it: the handler may destroy the
+// component, and with it the event it was called through.
+template <class Event, class... Args>
+void Raise(const Event& E, Args&&... A) {
+    if (!E) return;
+    const Event keep = E;
+    keep(std::forward<Args>(A)...);
+}

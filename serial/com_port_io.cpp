@@ -32,12 +32,19 @@ void TCustomComPort::SetStatusTrigger(uint16_t Handle, uint16_t Value, bool Acti
     TCCOMM_WRAP_VOID(d.SetStatusTrigger(Handle, Value, Activate))
 }
 
+// These two open a closed port first (with AutoOpen) like the others, so
+// that the triggers restored at that open are the ones removed; they act
+// only on an open port.
 void TCustomComPort::RemoveTrigger(uint16_t Handle) {
+    if (ShuttingDown()) return;
+    Dispatcher();
     if (FPortState == psOpen) Check(FDispatcher->RemoveTrigger(Handle));
 }
 
 void TCustomComPort::RemoveAllTriggers() {
+    if (ShuttingDown()) return;
     FTriggerLength = 0;
+    Dispatcher();
     if (FPortState == psOpen) FDispatcher->RemoveAllTriggers();
 }
 

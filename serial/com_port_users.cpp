@@ -69,12 +69,12 @@ void TCustomComPort::NotifyUsers(TCallbackType Type) {
 
 void TCustomComPort::PortOpen() {
     NotifyUsers(ctOpen);
-    if (OnPortOpen) OnPortOpen(*this);
+    Raise(OnPortOpen, *this);
 }
 
 void TCustomComPort::PortClosing() { NotifyUsers(ctClosing); }
 
 void TCustomComPort::PortClose() {
     NotifyUsers(ctClosed);
-    if (OnPortClose) OnPortClose(*this);
+    Raise(OnPortClose, *this);
 }

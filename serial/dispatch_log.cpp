@@ -67,8 +67,11 @@ void WriteEntry(TDumpFile& File, const TDispatchRecord& Record, std::span<const 
     File.Write(start);
 
     if (Bytes.empty()) {
-        if (type == TDispatchType::Telnet && Record.Data <= kLastTelnetOption)
-            File.Write("[" + Message(kTelnetOptionNames + static_cast<int>(Record.Data)) + "]");
+        if (type == TDispatchType::Telnet && Record.Data <= kLastTelnetOption) {
+            File.Write("[");
+            File.Write(Message(kTelnetOptionNames + static_cast<int>(Record.Data)));
+            File.Write("]");
+        }
     } else if ((type == TDispatchType::TriggerAlloc || type == TDispatchType::TriggerDispose) &&
                Record.SubType == TDispatchSubType::StatusTrigger) {
         if (Bytes[0] < std::size(kStatusTypeNames)) File.Write(kStatusTypeNames[Bytes[0]]);

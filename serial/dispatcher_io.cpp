@@ -5,74 +5,74 @@
 #include "serial/base_dispatcher.h"
 #include "serial/error_codes.h"
 
-uint32_t TBaseDispatcher::InCountLocked() const {
-    if (FInRingFull) return InRingSize;
-    return (FInHead + InRingSize - FInTail) % InRingSize;
-}
+uint32_t TBaseDispatcher::InCountLocked() const { return static_cast<uint32_t>(FInWritten - FInTaken); }
 
-// Where the next GetChar reads: during a notification the handler's reads
-// advance an offset, and the tail moves when the notification ends.
-uint32_t TBaseDispatcher::ReadPositionLocked() const {
-    return (FInTail + (FNotifyReading ? FReadOffset : 0)) % InRingSize;
+// How far past the taken bytes the caller reads. A handler of a data
+// notification reads through its own offset (the ring gives up what it took
+// once the notification ends); anyone else reads after every byte a handler
+// has been given.
+uint32_t TBaseDispatcher::ReadOffsetLocked() const {
+    if (!FNotifyReading) return 0;
+    return InHandler() ? FReadOffset : std::max(FReadOffset, FMaxReadOffset);
 }
 
 uint32_t TBaseDispatcher::ReadableLocked() const {
     const uint32_t count = InCountLocked();
-    const uint32_t offset = FNotifyReading ? FReadOffset : 0;
+    const uint32_t offset = ReadOffsetLocked();
     return count > offset ? count - offset : 0;
 }
 
-void TBaseDispatcher::CopyFromRing(uint8_t* Block, uint32_t From, uint32_t Len) const {
-    const uint32_t first = std::min(Len, InRingSize - From);
-    std::memcpy(Block, FInRing.data() + From, first);
+// Takes Len bytes at the caller's read position. A reader outside the
+// handlers takes them for good, and with them what the handlers have read so
+// far, so no byte is given out twice.
+void TBaseDispatcher::TakeLocked(uint32_t Len) {
+    if (FNotifyReading && InHandler()) {
+        FReadOffset += Len;
+        return;
+    }
+    FInTaken += ReadOffsetLocked() + Len;
+    FReadOffset = FMaxReadOffset = 0;
+}
+
+void TBaseDispatcher::CopyFromRing(uint8_t* Block, uint64_t From, uint32_t Len) const {
+    const uint32_t at = static_cast<uint32_t>(From % InRingSize);
+    const uint32_t first = std::min(Len, InRingSize - at);
+    std::memcpy(Block, FInRing.data() + at, first);
     std::memcpy(Block + first, FInRing.data(), Len - first);
 }
 
 int32_t TBaseDispatcher::GetChar(uint8_t& C) {
-    std::lock_guard in(FInputSection);
-    if (FInRing.empty() || ReadableLocked() == 0) return secBufferIsEmpty;
-    C = FInRing[ReadPositionLocked()];
-    if (FNotifyReading) {
-        ++FReadOffset;
-    } else {
-        FInTail = (FInTail + 1) % InRingSize;
-        FInRingFull = false;
-    }
-    TraceBytes('R', &C, 1);
-    return 0;
+    return GetBlock(&C, 1) == 1 ? 0 : secBufferIsEmpty;
 }
 
 int32_t TBaseDispatcher::PeekChar(uint8_t& C, uint32_t Index) {
     std::lock_guard in(FInputSection);
     if (FInRing.empty() || Index == 0 || Index > ReadableLocked()) return secBufferIsEmpty;
-    C = FInRing[(ReadPositionLocked() + Index - 1) % InRingSize];
+    C = FInRing[(FInTaken + ReadOffsetLocked() + Index - 1) % InRingSize];
     return 0;
 }
 
 int32_t TBaseDispatcher::PeekBlock(uint8_t* Block, uint32_t Len) {
     std::lock_guard in(FInputSection);
     if (FInRing.empty() || Len > ReadableLocked()) return secBufferIsEmpty;
-    CopyFromRing(Block, ReadPositionLocked(), Len);
+    CopyFromRing(Block, FInTaken + ReadOffsetLocked(), Len);
     return static_cast<int32_t>(Len);
 }
 
 int32_t TBaseDispatcher::GetBlock(uint8_t* Block, uint32_t Len) {
-    std::lock_guard in(FInputSection);
-    if (FInRing.empty() || Len > ReadableLocked()) return secBufferIsEmpty;
-    CopyFromRing(Block, ReadPositionLocked(), Len);
-    if (FNotifyReading) {
-        FReadOffset += Len;
-    } else {
-        FInTail = (FInTail + Len) % InRingSize;
-        if (Len > 0) FInRingFull = false;
+    {
+        std::lock_guard in(FInputSection);
+        if (FInRing.empty() || Len > ReadableLocked()) return secBufferIsEmpty;
+        CopyFromRing(Block, FInTaken + ReadOffsetLocked(), Len);
+        TakeLocked(Len);
     }
-    TraceBytes('R', Block, Len);
+    if (FTraceOn) TraceBytes('R', Block, Len);
     return static_cast<int32_t>(Len);
 }
 
 bool TBaseDispatcher::InRingFull() {
     std::lock_guard in(FInputSection);
-    return FInRingFull;
+    return InCountLocked() == InRingSize;
 }
 
 bool TBaseDispatcher::CharReady() {
@@ -95,50 +95,47 @@ int32_t TBaseDispatcher::FlushInBuffer() {
     {
         std::lock_guard in(FInputSection);
         result = FlushCom(1);
-        if (FNotifyReading) {
-            // The notification's end then consumes everything unread now.
+        if (FNotifyReading && InHandler()) {
+            // The notification's end then takes everything unread now.
             FMaxReadOffset = FReadOffset = InCountLocked();
         } else {
-            FInTail = FInHead;
-            FReadOffset = 0;
-            FInRingFull = false;
+            FInTaken = FInWritten;
+            FReadOffset = FMaxReadOffset = 0;
         }
     }
     ResetDataTriggers();
     return result;
 }
 
-// Moves what the device holds into the receive ring; false when it held nothing.
+// Moves what the device holds into the receive ring, as much as there is
+// room for (a read that gives less than it asked for has emptied the
+// device); false when the ring is full, so that more may wait in the
+// device. The free part of the ring belongs to the pass alone, so the
+// device is read without the lock held.
 bool TBaseDispatcher::ExtractData() {
-    std::lock_guard in(FInputSection);
-    if (FInRingFull || FInRing.empty()) return true;  // the reader must make room first
-    RefreshStatus();
-    uint32_t n;
-    {
-        std::lock_guard lock(FDataSection);
-        n = FComStatus.InQue;
+    for (;;) {
+        uint64_t written;
+        uint32_t stretch;
+        {
+            std::lock_guard in(FInputSection);
+            const uint32_t count = InCountLocked();
+            // A full ring leaves the bytes in the device until the reader makes room.
+            if (FInRing.empty()) return true;
+            if (count == InRingSize) return false;
+            written = FInWritten;
+            const uint32_t head = static_cast<uint32_t>(written % InRingSize);
+            stretch = std::min(InRingSize - count, InRingSize - head);
+        }
+        uint8_t* at = FInRing.data() + written % InRingSize;
+        const int32_t got = ReadCom(at, stretch);
+        if (got <= 0) return true;
+        if (FLogOn)
+            AddDispatchEntry(TDispatchType::Dispatch, TDispatchSubType::ReadCom, static_cast<uint32_t>(got),
+                             std::span<const uint8_t>(at, static_cast<size_t>(got)));
+        std::lock_guard in(FInputSection);
+        FInWritten += static_cast<uint32_t>(got);
+        if (static_cast<uint32_t>(got) < stretch) return true;
     }
-    if (n == 0) return false;
-    const uint32_t free = InRingSize - InCountLocked();
-    n = std::min(n, free);
-    const uint32_t stretch = std::min(n, InRingSize - FInHead);
-    const int32_t got = ReadIntoRing(FInHead, stretch);
-    if (got > 0 && static_cast<uint32_t>(got) == stretch && n > stretch) ReadIntoRing(0, n - stretch);
-    return true;
-}
-
-int32_t TBaseDispatcher::ReadIntoRing(uint32_t At, uint32_t Len) {
-    int32_t got = ReadCom(FInRing.data() + At, Len);
-    if (got <= 0) return 0;
-    {
-        std::lock_guard lock(FDataSection);
-        FLog.AddDispatchEntry(TDispatchType::Dispatch, TDispatchSubType::ReadCom, GetDispatchTime(),
-                              static_cast<uint32_t>(got),
-                              std::span<const uint8_t>(FInRing.data() + At, static_cast<size_t>(got)));
-    }
-    FInHead = (At + static_cast<uint32_t>(got)) % InRingSize;
-    FInRingFull = FInHead == FInTail;
-    return got;
 }
 
 uint32_t TBaseDispatcher::OutCountLocked() const {
@@ -189,11 +186,9 @@ int32_t TBaseDispatcher::PutString(const std::string& S) {
     return PutBlock(reinterpret_cast<const uint8_t*>(S.data()), static_cast<uint32_t>(S.size()));
 }
 
-int32_t TBaseDispatcher::FlushOutBuffer() {
-    const int32_t result = FlushCom(0);
-    ClearOutputRing();
-    return result;
-}
+// The device layer clears the ring together with the device's own queue,
+// while no write is under way.
+int32_t TBaseDispatcher::FlushOutBuffer() { return FlushCom(0); }
 
 std::span<const uint8_t> TBaseDispatcher::PendingOutput() {
     std::lock_guard out(FOutputSection);
@@ -206,6 +201,7 @@ std::span<const uint8_t> TBaseDispatcher::PendingOutput() {
 void TBaseDispatcher::OutputWritten(uint32_t Count) {
     std::lock_guard out(FOutputSection);
     if (Count == 0 || FOutQueueSize == 0) return;
+    FHandedOver = true;
     FOutTail = (FOutTail + Count) % FOutQueueSize;
     FOutRingFull = false;
     if (FOutTail == FOutHead) FOutHead = FOutTail = 0;

@@ -1,4 +1,5 @@
 // Line settings, modem lines, line errors, break and flow control.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -63,24 +64,44 @@ int32_t TBaseDispatcher::SetCommStateFix(TLineState& State) {
     return result;
 }
 
+// Wire time of one character at the current settings, in microseconds.
+uint32_t TBaseDispatcher::CharTimeUs() {
+    std::lock_guard lock(FDataSection);
+    GetComState(FLineState);
+    const uint32_t bits = FLineState.ByteSize + 2u + (FLineState.Parity != NoParity ? 1u : 0u) +
+                          (FLineState.StopBits != OneStopBit ? 1u : 0u);
+    const uint32_t baud = LegacyBaud(FLastBaud);
+    return baud == 0 ? 0 : (1000000u * bits + baud - 1) / baud;
+}
+
+// Lets every byte queued so far leave at the current settings: the output
+// ring empties into the device, the device's own queue empties onto the
+// line, and then the last characters get the time to leave the device's
+// transmitter. A line that does not drain (held by flow control) is given
+// twice the wire time of what was queued, and then changed all the same.
 void TBaseDispatcher::WaitTxSent() {
-    for (int slept = 0; OutBuffUsed() > 0 && slept < 5000; ++slept)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    uint32_t bits, baud;
-    {
-        std::lock_guard lock(FDataSection);
-        GetComState(FLineState);
-        bits = FLineState.ByteSize + 2u + (FLineState.Parity != NoParity ? 1u : 0u) +
-               (FLineState.StopBits != OneStopBit ? 1u : 0u);
-        baud = LegacyBaud(FLastBaud);
+    using namespace std::chrono;
+    const uint32_t charUs = CharTimeUs();
+    auto pending = [this] {
+        uint32_t ring;
+        {
+            std::lock_guard out(FOutputSection);
+            ring = OutCountLocked();
+        }
+        return ring + GetComOutQueue();
+    };
+    uint32_t left = pending();
+    const auto deadline = steady_clock::now() + microseconds(2ull * left * charUs) + milliseconds(100);
+    while (left > 0 && steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::clamp(microseconds(uint64_t{left} * charUs), microseconds(500),
+                                               duration_cast<microseconds>(milliseconds(10))));
+        left = pending();
     }
-    if (baud == 0) return;
-    // The last character may still be in the device's shift register.
-    const uint64_t t = (10000000ull / baud) * bits;  // 100 ns units per character
-    uint64_t x = 18 * t;
-    if (x < 10000) x = 36 * t;
-    const uint64_t ms = x / 10000 + (x % 10000 != 0 ? 1 : 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // Nothing handed over since the last change: nothing is left in the transmitter.
+    if (!FHandedOver.exchange(false)) return;
+    // 18 characters, or 36 when those are under a millisecond.
+    const uint64_t x = 18ull * charUs;
+    std::this_thread::sleep_for(microseconds(x < 1000 ? 2 * x : x));
 }
 
 int32_t TBaseDispatcher::SetDtrLocked(bool On) {
@@ -121,11 +142,12 @@ uint8_t TBaseDispatcher::ModemStatusPrim(uint8_t KeepMask) {
     return result;
 }
 
-void TBaseDispatcher::UpdateModemChangeBits() {
-    std::lock_guard lock(FDataSection);
+// Reads the lines and marks those that changed since the last read.
+uint8_t TBaseDispatcher::UpdateModemChangeBitsLocked() {
     const uint8_t lines = GetComModemLines() & 0xF0;
     const uint8_t changed = static_cast<uint8_t>(((lines ^ FModemStatus) & 0xF0) >> 4);
     FModemStatus = static_cast<uint8_t>(lines | (FModemStatus & 0x0F) | changed);
+    return lines;
 }
 
 uint32_t TBaseDispatcher::GetLineError() {

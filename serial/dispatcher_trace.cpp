@@ -4,6 +4,21 @@
 
 uint32_t TBaseDispatcher::GetDispatchTime() const { return static_cast<uint32_t>(LayerTimeGetTime() - FTimeBase); }
 
+// Runs a change of the trace or the log under the data lock, and keeps the
+// flags that let the byte paths skip the lock while both are off.
+template <class Change>
+auto TBaseDispatcher::WithRecorders(Change C) {
+    std::lock_guard lock(FDataSection);
+    struct Sync {
+        TBaseDispatcher& d;
+        ~Sync() {
+            d.FTraceOn = d.FTrace.IsTraceOn();
+            d.FLogOn = d.FLog.IsLogOn();
+        }
+    } sync{*this};
+    return C();
+}
+
 void TBaseDispatcher::TraceBytes(char Kind, const uint8_t* Bytes, uint32_t Len) {
     std::lock_guard lock(FDataSection);
     if (!FTrace.IsTraceOn()) return;
@@ -11,8 +26,7 @@ void TBaseDispatcher::TraceBytes(char Kind, const uint8_t* Bytes, uint32_t Len) 
 }
 
 int32_t TBaseDispatcher::InitTracing(uint32_t NumEntries) {
-    std::lock_guard lock(FDataSection);
-    return FTrace.InitTracing(NumEntries);
+    return WithRecorders([&] { return FTrace.InitTracing(NumEntries); });
 }
 
 void TBaseDispatcher::AddTraceEntry(char Kind, uint8_t C) {
@@ -21,13 +35,11 @@ void TBaseDispatcher::AddTraceEntry(char Kind, uint8_t C) {
 }
 
 void TBaseDispatcher::StartTracing() {
-    std::lock_guard lock(FDataSection);
-    FTrace.StartTracing();
+    WithRecorders([&] { FTrace.StartTracing(); });
 }
 
 void TBaseDispatcher::StopTracing() {
-    std::lock_guard lock(FDataSection);
-    FTrace.StopTracing();
+    WithRecorders([&] { FTrace.StopTracing(); });
 }
 
 int32_t TBaseDispatcher::ClearTracing() {
@@ -37,33 +49,27 @@ int32_t TBaseDispatcher::ClearTracing() {
 }
 
 void TBaseDispatcher::AbortTracing() {
-    std::lock_guard lock(FDataSection);
-    FTrace.AbortTracing();
+    WithRecorders([&] { FTrace.AbortTracing(); });
 }
 
 int32_t TBaseDispatcher::DumpTrace(const std::string& FName, bool InHex, bool AllHex) {
-    std::lock_guard lock(FDataSection);
-    return FTrace.DumpTrace(FName, InHex, AllHex);
+    return WithRecorders([&] { return FTrace.DumpTrace(FName, InHex, AllHex); });
 }
 
 int32_t TBaseDispatcher::AppendTrace(const std::string& FName, bool InHex, bool AllHex) {
-    std::lock_guard lock(FDataSection);
-    return FTrace.AppendTrace(FName, InHex, AllHex);
+    return WithRecorders([&] { return FTrace.AppendTrace(FName, InHex, AllHex); });
 }
 
 void TBaseDispatcher::InitDispatchLogging(uint32_t Size) {
-    std::lock_guard lock(FDataSection);
-    FLog.InitDispatchLogging(Size, std::max(FInQueueSize, FOutQueueSize));
+    WithRecorders([&] { FLog.InitDispatchLogging(Size, std::max(FInQueueSize, FOutQueueSize)); });
 }
 
 void TBaseDispatcher::StartDispatchLogging() {
-    std::lock_guard lock(FDataSection);
-    FLog.StartDispatchLogging();
+    WithRecorders([&] { FLog.StartDispatchLogging(); });
 }
 
 void TBaseDispatcher::StopDispatchLogging() {
-    std::lock_guard lock(FDataSection);
-    FLog.StopDispatchLogging();
+    WithRecorders([&] { FLog.StopDispatchLogging(); });
 }
 
 void TBaseDispatcher::ClearDispatchLogging() {
@@ -72,8 +78,7 @@ void TBaseDispatcher::ClearDispatchLogging() {
 }
 
 void TBaseDispatcher::AbortDispatchLogging() {
-    std::lock_guard lock(FDataSection);
-    FLog.AbortDispatchLogging();
+    WithRecorders([&] { FLog.AbortDispatchLogging(); });
 }
 
 void TBaseDispatcher::AddDispatchEntry(TDispatchType Type, TDispatchSubType SubType, uint32_t Data,
@@ -88,11 +93,9 @@ void TBaseDispatcher::AddStringToLog(const std::string& S) {
 }
 
 int32_t TBaseDispatcher::DumpDispatchLog(const std::string& FName, bool InHex, bool AllHex) {
-    std::lock_guard lock(FDataSection);
-    return FLog.DumpDispatchLog(FName, InHex, AllHex, DeviceName);
+    return WithRecorders([&] { return FLog.DumpDispatchLog(FName, InHex, AllHex, DeviceName); });
 }
 
 int32_t TBaseDispatcher::AppendDispatchLog(const std::string& FName, bool InHex, bool AllHex) {
-    std::lock_guard lock(FDataSection);
-    return FLog.AppendDispatchLog(FName, InHex, AllHex, DeviceName);
+    return WithRecorders([&] { return FLog.AppendDispatchLog(FName, InHex, AllHex, DeviceName); });
 }

@@ -236,11 +236,12 @@ bool TBaseDispatcher::SendNotify(uint32_t Msg, uint32_t TriggerHandle, uint32_t 
     {
         std::lock_guard in(FInputSection);
         if (FNotifyReading) {
+            // The ring gives up the most that any handler took.
             FNotifyReading = false;
-            FReadOffset = 0;
-            if (!FInRing.empty()) FInTail = (FInTail + FMaxReadOffset) % InRingSize;
-            if (FMaxReadOffset > 0) FInRingFull = false;
-            if (Msg == TriggerAvailMsg && FMaxReadOffset != TriggerHandle) result = false;
+            const uint32_t took = std::min(FMaxReadOffset, InCountLocked());
+            FInTaken += took;
+            FReadOffset = FMaxReadOffset = 0;
+            if (Msg == TriggerAvailMsg && took != TriggerHandle) result = false;
         }
     }
     std::lock_guard lock(FDataSection);
@@ -266,12 +267,17 @@ bool TBaseDispatcher::CheckTimerTriggers() {
     return SendNotify(TriggerTimerMsg, handle, 0);
 }
 
+bool TBaseDispatcher::StatusWatchedLocked() const {
+    return std::any_of(FStatusTriggers.begin(), FStatusTriggers.end(),
+                       [](const TStatusTrigger& t) { return t.Active && !t.Hit; });
+}
+
+// Looks at the status as the pass last read it; the output counts are the
+// ring's.
 bool TBaseDispatcher::CheckStatusTriggers() {
-    const uint32_t used = OutBuffUsed();
     uint32_t handle = 0, data = 0;
     {
         std::lock_guard lock(FDataSection);
-        const uint32_t free = FOutQueueSize > used ? FOutQueueSize - used : 0;
         for (TStatusTrigger& t : FStatusTriggers) {
             if (!t.Active || t.Hit) continue;
             bool fires = false;
@@ -284,13 +290,13 @@ bool TBaseDispatcher::CheckStatusTriggers() {
                 fires = (t.Value & FLineErrors) != 0;
                 break;
             case stOutBuffFree:
-                fires = free >= t.Value;
-                value = free;
+            case stOutBuffUsed: {
+                std::lock_guard out(FOutputSection);
+                const uint32_t used = OutCountLocked();
+                value = t.StatusType == stOutBuffFree ? FOutQueueSize - used : used;
+                fires = t.StatusType == stOutBuffFree ? value >= t.Value : value <= t.Value;
                 break;
-            case stOutBuffUsed:
-                fires = used <= t.Value;
-                value = used;
-                break;
+            }
             case stOutSent:
                 fires = FOutSent;
                 FOutSent = false;
@@ -310,24 +316,33 @@ bool TBaseDispatcher::CheckStatusTriggers() {
     return SendNotify(TriggerStatusMsg, handle, data);
 }
 
+void TBaseDispatcher::RunStatusChecks() {
+    while (!FClosePending && CheckStatusTriggers()) {
+    }
+}
+
+// The ring is counted from the open on, so a scan position is never taken
+// for another lap of the ring. Only the pass writes the ring's bytes, and
+// passes run one at a time, so they are looked at without the input lock;
+// the data triggers are matched under one lock per scan.
 bool TBaseDispatcher::CheckReceiveTriggers() {
-    uint32_t head;
+    uint64_t written;
     {
         std::lock_guard in(FInputSection);
         if (FInRing.empty()) return false;
-        head = FInHead;
+        written = FInWritten;
+        // Bytes taken before the scan reached them are not looked at.
+        FScanned = std::max(FScanned, FInTaken);
     }
-    uint32_t p = FScanPos;
-    while (p != head) {
-        uint8_t c;
-        {
-            std::lock_guard in(FInputSection);
-            c = FInRing[p];
-        }
-        uint32_t longest = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> matched;  // handle, length
-        {
-            std::lock_guard lock(FDataSection);
+    uint64_t at = FScanned;
+    uint32_t threshold, longest = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> matched;  // handle, length
+    {
+        std::lock_guard lock(FDataSection);
+        threshold = FLengthTrigger;
+        if (FDataTriggers.empty()) at = written;
+        for (; at < written; ++at) {
+            const uint8_t c = FInRing[at % InRingSize];
             for (TDataTrigger& t : FDataTriggers) {
                 if (t.Length > 0 && !t.Matched && MatchStep(t, c)) t.Matched = true;
                 if (t.Matched) {
@@ -335,53 +350,72 @@ bool TBaseDispatcher::CheckReceiveTriggers() {
                     matched.emplace_back(t.Handle, t.Length);
                 }
             }
+            if (!matched.empty()) break;
         }
-        if (matched.empty()) {
-            p = (p + 1) % InRingSize;
-            continue;
-        }
-        // A pattern ends at p: the bytes before it are announced first.
-        bool result = true;
-        uint32_t before, threshold;
-        {
-            std::lock_guard in(FInputSection);
-            const uint32_t upToP = (p + InRingSize - FInTail) % InRingSize + 1;
-            const uint32_t offset = FNotifyReading ? FReadOffset : 0;
-            before = upToP > offset + longest ? upToP - offset - longest : 0;
-        }
-        threshold = LengthTrigger();
-        if (threshold > 0 && FLastAvailPos != p && before >= threshold) {
-            {
-                std::lock_guard lock(FDataSection);
-                FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, GetDispatchTime(), before);
-            }
-            result = SendNotify(TriggerAvailMsg, before, before);
-            FScanPos = FLastAvailPos = p;
-        }
-        for (auto it = matched.rbegin(); it != matched.rend(); ++it) {
-            {
-                std::lock_guard lock(FDataSection);
-                for (TDataTrigger& t : FDataTriggers)
-                    if (t.Handle == it->first) t.Matched = false;
-                FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Data, GetDispatchTime(), it->first);
-            }
-            result = SendNotify(TriggerDataMsg, it->first, it->second);
-        }
-        FScanPos = (p + 1) % InRingSize;
-        return result;
     }
-    FScanPos = p;
-    const uint32_t n = InBuffUsed();
-    const uint32_t threshold = LengthTrigger();
-    if (threshold == 0 || FLastAvailPos == FScanPos || n < threshold) return false;
+    if (matched.empty()) {
+        FScanned = written;
+        const uint32_t n = InBuffUsed();
+        if (threshold == 0 || FLastAvail == FScanned || n < threshold) return false;
+        if (FLogOn) AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, n);
+        FLastAvail = FScanned;
+        return SendNotify(TriggerAvailMsg, n, n);
+    }
+
+    // A pattern ends at `at`: the unread bytes before it are announced first.
+    bool result = true;
+    uint32_t before;
     {
-        std::lock_guard lock(FDataSection);
-        FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, GetDispatchTime(), n);
+        std::lock_guard in(FInputSection);
+        const uint64_t upTo = at + 1;
+        before = upTo > FInTaken + longest ? static_cast<uint32_t>(upTo - FInTaken - longest) : 0;
     }
-    FLastAvailPos = FScanPos;
-    return SendNotify(TriggerAvailMsg, n, n);
+    if (threshold > 0 && FLastAvail != at && before >= threshold) {
+        if (FLogOn) AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Avail, before);
+        result = SendNotify(TriggerAvailMsg, before, before);
+        FLastAvail = at;
+    }
+    for (auto it = matched.rbegin(); it != matched.rend(); ++it) {
+        {
+            std::lock_guard lock(FDataSection);
+            for (TDataTrigger& t : FDataTriggers)
+                if (t.Handle == it->first) t.Matched = false;
+            FLog.AddDispatchEntry(TDispatchType::Trigger, TDispatchSubType::Data, GetDispatchTime(), it->first);
+        }
+        result = SendNotify(TriggerDataMsg, it->first, it->second);
+    }
+    FScanned = at + 1;
+    return result;
 }
 
-bool TBaseDispatcher::CheckTriggers() {
-    return CheckTimerTriggers() || CheckStatusTriggers() || CheckReceiveTriggers();
+bool TBaseDispatcher::DispatchPass() {
+    bool watched;
+    uint8_t lines = 0;
+    {
+        // The line status is read once a pass, and only while a status
+        // trigger waits for it.
+        std::lock_guard lock(FDataSection);
+        watched = StatusWatchedLocked();
+        if (watched) {
+            lines = UpdateModemChangeBitsLocked();
+            RefreshStatusLocked();
+        }
+    }
+    if (watched && !EventBusy()) RunStatusChecks();
+    if (FClosePending) return true;
+    const bool drained = ExtractData();
+    if (!EventBusy()) {
+        if (watched) {
+            // The change bits last one pass.
+            std::lock_guard lock(FDataSection);
+            FModemStatus = lines;
+        }
+        RunStatusChecks();
+        while (!FClosePending && CheckReceiveTriggers()) {
+        }
+        while (!FClosePending && (CheckStatusTriggers() || CheckTimerTriggers())) {
+        }
+    }
+    ResetStatusHits();
+    return drained;
 }

@@ -39,17 +39,24 @@ int32_t TPosixDispatcher::OpenCom(const std::string& Name, uint32_t, uint32_t) {
     if (const uint32_t err = FDevice.Open(Name); err != 0) return Negated(err);
     FLastCounts = {};
     FDevice.ErrorCounts(FLastCounts);
-    FLastLines = FDevice.ModemLines();
     return FDevice.Fd();
 }
 
 int32_t TPosixDispatcher::CloseCom() {
-    // The threads still use the descriptor: it is closed once they are joined.
-    if (DispatcherRunning()) {
-        FKillThreads = true;
-        FComWake.Signal();
-        FComDone.Set();
+    if (!DispatcherRunning()) {
+        FDevice.Close();
+    } else if (!InHandler()) {
+        // The threads still use the descriptor: it is closed once they are joined.
+        AskThreadsToStop();
     } else {
+        // From a handler: the thread whose pass delivers it waits for this
+        // one (or is this one) and touches the device no more, so once the
+        // other two have ended the device is let go at once and the handler
+        // may open it anew. The dispatch thread finishes the close.
+        AskThreadsToStop();
+        std::lock_guard stop(FStopLock);
+        if (FOutThread.joinable()) FOutThread.join();
+        if (FComThread.joinable() && FComThread.get_id() != FPassOwner.load()) FComThread.join();
         FDevice.Close();
     }
     FPortHandle = -1;
@@ -75,6 +82,8 @@ int32_t TPosixDispatcher::EscapeComFunction(int Func) {
     }
     return 0;
 }
+
+uint32_t TPosixDispatcher::GetComOutQueue() { return FDevice.OutputQueued(); }
 
 int32_t TPosixDispatcher::FlushCom(int Queue) {
     uint32_t err;
@@ -130,7 +139,12 @@ int32_t TPosixDispatcher::ReadCom(uint8_t* Buf, uint32_t Size) {
     return n > 0 ? static_cast<int32_t>(n) : 0;
 }
 
-void TPosixDispatcher::StartOutput() { FOutWake.Signal(); }
+// What the device takes at once is written here, without waking the output
+// thread; the output thread sends the rest.
+void TPosixDispatcher::StartOutput() {
+    if (std::unique_lock write(FWriteLock, std::try_to_lock); write.owns_lock()) WriteLocked();
+    if (OutputWaiting()) FOutWake.Signal();
+}
 
 uint8_t TPosixDispatcher::GetComModemLines() { return FDevice.ModemLines(); }
 
@@ -154,21 +168,28 @@ void TPosixDispatcher::StartDispatcher() {
     FOutThread = std::thread(&TPosixDispatcher::OutThread, this);
 }
 
-// Called by the user-interface thread, or by the dispatch thread when a
-// handler closed the port. No lock is held while waiting for the dispatch
-// thread: it may be on its way here itself.
-void TPosixDispatcher::StopDispatcher() {
+void TPosixDispatcher::AskThreadsToStop() {
     FKillThreads = true;
     FComWake.Signal();
     FOutWake.Signal();
     FGeneral.Set();
-    FComDone.Set();
+    {
+        std::lock_guard lock(FPassLock);
+    }
+    FPassFree.notify_all();
+}
+
+// Called by the user-interface thread, or by the dispatch thread when a
+// handler closed the port. No lock is held while waiting for the dispatch
+// thread: it may be on its way here itself.
+void TPosixDispatcher::StopDispatcher() {
+    AskThreadsToStop();
     {
         std::lock_guard stop(FStopLock);
         for (std::thread* t : {&FComThread, &FOutThread})
             if (t->joinable()) t->join();
     }
-    if (FDispThread.joinable() && FDispThread.get_id() != std::this_thread::get_id()) FDispThread.join();
+    if (FDispThread.joinable() && !OnDispatchThread()) FDispThread.join();
     std::lock_guard stop(FStopLock);
     FDevice.Close();
 }
@@ -178,84 +199,91 @@ void TPosixDispatcher::ThreadGone(bool Dispatch) {
     if (--FThreadCount == 0) FDispatcherRunning = false;
 }
 
-// Waits for line events and hands each to the dispatch thread. A line whose
-// far side is gone reports a hang-up for ever: the thread then ends, as on
-// a failed wait, and the port is closed the usual way.
+// One pass at a time on a port, so that no two notifications are ever
+// delivered at once; false when the ring filled up before the device was
+// empty. No lock is held while the pass runs its handlers.
+bool TPosixDispatcher::ExclusivePass() {
+    {
+        std::unique_lock lock(FPassLock);
+        FPassFree.wait(lock, [this] { return !FPassBusy || FKillThreads; });
+        if (FKillThreads || FClosePending) return true;
+        FPassBusy = true;
+        FPassOwner = std::this_thread::get_id();
+    }
+    const bool drained = DispatchPass();
+    {
+        std::lock_guard lock(FPassLock);
+        FPassBusy = false;
+        FPassOwner = std::thread::id();
+    }
+    FPassFree.notify_all();
+    return drained;
+}
+
+// Waits for line events and runs the pass for them at once. With the
+// receive ring full the bytes wait in the device until the reader has made
+// room; a pass that left bytes there is followed by another as soon as there
+// is. A line whose far side is gone reports a hang-up for ever: the thread
+// then ends, as on a failed wait, and the port is closed the usual way.
 void TPosixDispatcher::ComThread() {
-    while (!FKillThreads) {
-        // With the receive ring full the bytes wait in the device; the
-        // dispatch thread's next pass takes them once there is room.
+    bool drained = true;
+    while (!FKillThreads && !FClosePending) {
         const bool full = InRingFull();
-        pollfd fds[2] = {{FComWake.Fd(), POLLIN, 0}, {FDevice.Fd(), static_cast<short>(full ? 0 : POLLIN), 0}};
-        const int n = poll(fds, 2, full ? static_cast<int>(kDispatchPeriod.count()) : -1);
-        if (FKillThreads) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[0].revents) FComWake.Drain();
-        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
-        if (fds[1].revents & POLLIN) {
-            FGeneral.Set();
-            while (!FComDone.Wait(kDispatchPeriod) && !FKillThreads) {
+        if (drained || full) {
+            pollfd fds[2] = {{FComWake.Fd(), POLLIN, 0}, {FDevice.Fd(), static_cast<short>(full ? 0 : POLLIN), 0}};
+            const int n = poll(fds, 2, full ? static_cast<int>(kDispatchPeriod.count()) : -1);
+            if (FKillThreads) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
             }
+            if (fds[0].revents) FComWake.Drain();
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+            if (!(fds[1].revents & POLLIN)) continue;
         }
+        drained = ExclusivePass();
     }
     ThreadGone(false);
 }
 
+// The pass at least every 50 ms, for the timers; a close that a handler
+// asked for is finished here.
 void TPosixDispatcher::DispThread() {
-    do {
+    FDispThreadId = std::this_thread::get_id();
+    while (!FKillThreads && !FClosePending) {
         FGeneral.Wait(kDispatchPeriod);
         if (FKillThreads) break;
-        ComEventPass();
-        IdlePass();
-    } while (!FKillThreads && !FClosePending);
-    FDonePrimPending = FClosePending.load();
+        ExclusivePass();
+    }
+    const bool closedByHandler = FClosePending;
+    if (closedByHandler) {
+        // The handler that closed may still be running in the other thread's pass.
+        std::unique_lock lock(FPassLock);
+        FPassFree.wait(lock, [this] { return !FPassBusy; });
+    }
+    FDonePrimPending = closedByHandler;
     ThreadGone(true);
+    if (closedByHandler) CloseFinished();
+    // Handed over by Release: this thread is the last to use it.
+    if (std::unique_ptr<TBaseDispatcher> self = TakeSelf()) {
+        FDispThread.detach();
+        return;
+    }
+    FDispThreadId = std::thread::id();
 }
 
-void TPosixDispatcher::RunStatusChecks() {
-    while (!FClosePending && CheckStatusTriggers()) {
+// Writes what the ring holds while the device takes it; false when the
+// device is full. The caller holds FWriteLock.
+bool TPosixDispatcher::WriteLocked() {
+    for (;;) {
+        const std::span<const uint8_t> pending = PendingOutput();
+        if (pending.empty()) return true;
+        uint32_t err;
+        const long n = FDevice.Write(pending.data(), pending.size(), &err);
+        if (n == 0) return false;
+        // A failed write drops its bytes.
+        OutputWritten(n > 0 ? static_cast<uint32_t>(n) : static_cast<uint32_t>(pending.size()));
     }
-}
-
-void TPosixDispatcher::ComEventPass() {
-    const uint8_t lines = FDevice.ModemLines();
-    if (lines != FLastLines) {
-        FLastLines = lines;
-        UpdateModemChangeBits();
-        if (!EventBusy()) RunStatusChecks();
-    }
-    ExtractData();
-    if (!EventBusy()) {
-        GetModemStatus();
-        RunStatusChecks();
-        while (!FClosePending && CheckReceiveTriggers()) {
-        }
-    }
-    ResetStatusHits();
-    FComDone.Set();
-}
-
-void TPosixDispatcher::IdlePass() {
-    if (FClosePending || EventBusy()) return;
-    while (!FClosePending && (CheckStatusTriggers() || CheckTimerTriggers())) {
-    }
-    ResetStatusHits();
-}
-
-// Writes what the ring holds; false when the device takes nothing now.
-bool TPosixDispatcher::WriteSome() {
-    std::lock_guard write(FWriteLock);
-    const std::span<const uint8_t> pending = PendingOutput();
-    if (pending.empty()) return true;
-    uint32_t err;
-    const long n = FDevice.Write(pending.data(), pending.size(), &err);
-    if (n == 0) return false;
-    // A failed write drops its bytes.
-    OutputWritten(n > 0 ? static_cast<uint32_t>(n) : static_cast<uint32_t>(pending.size()));
-    return true;
 }
 
 void TPosixDispatcher::OutThread() {
@@ -266,7 +294,12 @@ void TPosixDispatcher::OutThread() {
             FOutWake.Drain();
             continue;
         }
-        if (!WriteSome()) {
+        bool full;
+        {
+            std::lock_guard write(FWriteLock);
+            full = !WriteLocked();
+        }
+        if (full) {
             // The device is full: wait until it takes more, or for a stop.
             pollfd fds[2] = {{FOutWake.Fd(), POLLIN, 0}, {FDevice.Fd(), POLLOUT, 0}};
             poll(fds, 2, -1);

@@ -1,8 +1,12 @@
 #pragma once
 // The dispatcher on a POSIX terminal device, with its three worker threads:
-// line events (poll on the device and a wake-up), dispatch (reads into the
-// receive ring and runs the trigger checks at least every 50 ms) and output
-// (writes the output ring without blocking).
+// line events (poll on the device and a wake-up; the pass that moves the
+// bytes into the receive ring and runs the trigger checks runs at once on
+// this thread when data comes), dispatch (the same pass at least every
+// 50 ms, for the timers) and output (writes the output ring without
+// blocking, when a block could not be written at once as it was queued).
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +22,7 @@ public:
     ~TPosixDispatcher() override;
 
     int32_t ProcessCommunications() override;
+    bool OnDispatchThread() const override { return FDispThreadId.load() == std::this_thread::get_id(); }
 
 protected:
     int32_t EscapeComFunction(int Func) override;
@@ -27,6 +32,7 @@ protected:
     int32_t SetComState(const TLineState& State) override;
     int32_t ReadCom(uint8_t* Buf, uint32_t Size) override;
     void StartOutput() override;
+    uint32_t GetComOutQueue() override;
     int32_t SetupCom(uint32_t InSize, uint32_t OutSize) override;
     uint8_t GetComModemLines() override;
     int32_t OpenCom(const std::string& Name, uint32_t InQueue, uint32_t OutQueue) override;
@@ -39,21 +45,22 @@ private:
     void ComThread();
     void DispThread();
     void OutThread();
-    void ComEventPass();
-    void IdlePass();
-    void RunStatusChecks();
-    bool WriteSome();
+    bool WriteLocked();
+    bool ExclusivePass();
+    void AskThreadsToStop();
     void ThreadGone(bool Dispatch);
 
     SerialDevice FDevice;
     TLineState FLastState;
     LineErrorCounts FLastCounts;
-    uint8_t FLastLines = 0;
 
     EventFd FComWake;
     EventFd FOutWake;
     AutoEvent FGeneral;
-    AutoEvent FComDone;
+    std::mutex FPassLock;
+    std::condition_variable FPassFree;
+    bool FPassBusy = false;
+    std::atomic<std::thread::id> FPassOwner{};
 
     // Held while a stretch of output is written, so a flush never clears
     // the ring under a write.
@@ -62,4 +69,5 @@ private:
     std::thread FComThread;
     std::thread FDispThread;
     std::thread FOutThread;
+    std::atomic<std::thread::id> FDispThreadId{};
 };

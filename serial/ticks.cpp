@@ -6,16 +6,16 @@
 #include <thread>
 
 namespace {
-std::atomic<Clock*> gClock{nullptr};
+std::atomic<platform::Clock*> gClock{nullptr};
 std::atomic<YieldHook> gYield{nullptr};
 }  // namespace
 
-Clock& LayerClock() {
-    Clock* c = gClock.load(std::memory_order_acquire);
-    return c ? *c : SteadyClock();
+platform::Clock& LayerClock() {
+    platform::Clock* c = gClock.load(std::memory_order_acquire);
+    return c ? *c : platform::SteadyClock();
 }
 
-void SetLayerClock(Clock* Replacement) { gClock.store(Replacement, std::memory_order_release); }
+void SetLayerClock(platform::Clock* Replacement) { gClock.store(Replacement, std::memory_order_release); }
 
 int64_t LayerTimeGetTime() { return LayerClock().NowMs(); }
 

@@ -14,8 +14,8 @@ struct EventTimer {
 };
 
 // The clock every timer of the layer reads; tests put a fake in its place.
-Clock& LayerClock();
-void SetLayerClock(Clock* Replacement);  // nullptr: the steady clock again
+platform::Clock& LayerClock();
+void SetLayerClock(platform::Clock* Replacement);  // nullptr: the steady clock again
 
 int64_t LayerTimeGetTime();  // milliseconds
 int64_t NowTicks();

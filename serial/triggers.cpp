@@ -1,5 +1,6 @@
 // Trigger records of a dispatcher: handles, timers, data patterns, status.
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstring>
 
@@ -16,6 +17,20 @@ bool ListUses(const List& Records, uint32_t Handle) {
     return std::any_of(Records.begin(), Records.end(),
                        [Handle](const auto& r) { return (r.Handle & ~7u) == Handle; });
 }
+
+template <class List>
+uint32_t TopHandle(const List& Records) {
+    uint32_t top = 0;
+    for (const auto& r : Records) top = std::max(top, r.Handle & ~7u);
+    return top;
+}
+
+// Marks the handles up to the limit that the records hold.
+template <class List>
+void MarkUsed(const List& Records, std::bitset<kHandleLimit / 8 + 1>& Used) {
+    for (const auto& r : Records)
+        if ((r.Handle & ~7u) <= kHandleLimit) Used.set((r.Handle & ~7u) / 8);
+}
 }  // namespace
 
 bool TBaseDispatcher::HandleInUseLocked(uint32_t Handle) const {
@@ -23,14 +38,20 @@ bool TBaseDispatcher::HandleInUseLocked(uint32_t Handle) const {
 }
 
 // Counts up from 8 in steps of 8; a handle that a restored trigger still
-// holds is skipped, so two live triggers never share one. 0 when none is free.
+// holds is skipped, so two live triggers never share one (only a restored
+// trigger can hold a handle the counter has not reached). Then the lowest
+// free handle up to the limit. 0 when none is free.
 uint32_t TBaseDispatcher::GetTriggerHandleLocked() {
     while (FTriggerCounter < kCounterLimit) {
         const uint32_t handle = FTriggerCounter++ * 8;
-        if (!HandleInUseLocked(handle)) return handle;
+        if (handle > FRestoredTop || !HandleInUseLocked(handle)) return handle;
     }
-    for (uint32_t handle = 8; handle <= kHandleLimit; handle += 8)
-        if (!HandleInUseLocked(handle)) return handle;
+    std::bitset<kHandleLimit / 8 + 1> used;
+    MarkUsed(FTimerTriggers, used);
+    MarkUsed(FDataTriggers, used);
+    MarkUsed(FStatusTriggers, used);
+    for (uint32_t i = 1; i <= kHandleLimit / 8; ++i)
+        if (!used[i]) return i * 8;
     return 0;
 }
 
@@ -161,6 +182,9 @@ int32_t TBaseDispatcher::SetStatusTrigger(uint32_t Handle, uint32_t Value, bool 
     if (Activate) {
         switch (t.StatusType) {
         case stModem:
+            // The passes read the lines only while a status trigger waits:
+            // the snapshot is taken of the lines as they are now.
+            FModemStatus = static_cast<uint8_t>((FModemStatus & 0x0F) | (GetComModemLines() & 0xF0));
             t.Value = static_cast<uint16_t>(((Value & FModemStatus) & 0xFF) << 8 | (Value & 0xFF));
             break;
         case stLine: {
@@ -223,6 +247,7 @@ void TBaseDispatcher::RemoveAllTriggers() {
     FStatusTriggers.clear();
     FLengthTrigger = 0;
     FTriggerCounter = 1;
+    FRestoredTop = 0;
 }
 
 void TBaseDispatcher::SaveTriggers(TTriggerSave& Save) {
@@ -242,6 +267,7 @@ void TBaseDispatcher::RestoreTriggers(const TTriggerSave& Save) {
     for (TTimerTrigger& t : FTimerTriggers) t.Active = false;
     FDataTriggers = Save.Data;
     FStatusTriggers = Save.Status;
+    FRestoredTop = std::max({TopHandle(FTimerTriggers), TopHandle(FDataTriggers), TopHandle(FStatusTriggers)});
 }
 
 void TBaseDispatcher::ClearSaveBuffers(TTriggerSave& Save) { Save = TTriggerSave{}; }

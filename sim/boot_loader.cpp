@@ -38,7 +38,7 @@ std::string Status(uint8_t status) { return std::string(1, static_cast<char>(sta
 }  // namespace
 
 bool AsksForBootLoader(const RegisterFile& registers) {
-    return registers.Get(BootUnlockRegister) == BootUnlockValue && registers.Get(BootEnableRegister) == BootEnableValue;
+    return registers.Get(DorUnlockRegister) == DorUnlockValue && registers.Get(DorEnableRegister) == DorEnableValue;
 }
 
 std::array<uint8_t, BootLoader::MemorySize> BootLoader::Erased() {

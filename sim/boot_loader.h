@@ -29,10 +29,10 @@
 enum class BootStart { Now, OnRequest };
 
 // The unlock and enable writes a DOR takes to start its boot loader.
-inline constexpr uint16_t BootUnlockRegister = 0x472A;
-inline constexpr uint16_t BootUnlockValue = 0x7E51;
-inline constexpr uint16_t BootEnableRegister = 0x474F;
-inline constexpr uint16_t BootEnableValue = 0x3C96;
+inline constexpr uint16_t DorUnlockRegister = 0x472A;
+inline constexpr uint16_t DorUnlockValue = 0x7E51;
+inline constexpr uint16_t DorEnableRegister = 0x474F;
+inline constexpr uint16_t DorEnableValue = 0x3C96;
 
 // Whether a station's registers now tell it to start its boot loader.
 bool AsksForBootLoader(const RegisterFile& registers);

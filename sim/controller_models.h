@@ -1,9 +1,12 @@
 #pragma once
 // Simulated temperature controllers of the models the monitor knows: each
-// answers the identify function 0x67 and holds the registers the monitor
-// polls, with plausible values (25.3 degrees C measured, 30.0 set, output 1
-// at 45.0 %, one decimal). Functions 3 and 6 work as on any station,
-// exceptions included.
+// answers the identify function 0x67 and holds every register the monitor
+// polls and reads for its pages, with values a controller could hold (25.3
+// degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions
+// 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F),
+// 'B' and 'C' (0x474C) give their parameter image through one register;
+// model 'B' takes image bytes there right after the unlock (0x7E51 to
+// 0x472A; 0x471B for model 'A').
 #include "sim/line_format.h"
 #include "sim/station.h"
 
@@ -15,7 +18,7 @@ enum class ControllerModel {
     A,
     B,
     C,  // unlocked (security state 8); register 0x4751 holds the security word
-    G,
+    G,  // with the menu level/hide settings (sim/menu_settings.h)
     OlderA,           // a model A that answers the identify function with 0x77
     OlderAException,  // a model A that refuses the identify function (0xE7)
 };

@@ -102,7 +102,7 @@ bool PtyLine::WriteChunks(std::string_view bytes, const std::vector<size_t>& siz
 }
 
 bool PtyLine::ReadSome(std::string& out, size_t max, Deadline until) {
-    char buf[512];
+    char buf[4096];
     for (;;) {
         if (master_ < 0) return false;
         const ssize_t got = read(master_, buf, std::min(max, sizeof buf));
@@ -132,6 +132,12 @@ std::string PtyLine::ReadUntilIdle(milliseconds idle, milliseconds limit) {
     if (!ReadSome(out, SIZE_MAX, until)) return out;
     while (ReadSome(out, SIZE_MAX, std::min(until, steady_clock::now() + idle))) {
     }
+    return out;
+}
+
+std::string PtyLine::ReadAvailable(milliseconds limit) {
+    std::string out;
+    ReadSome(out, SIZE_MAX, steady_clock::now() + limit);
     return out;
 }
 

@@ -41,6 +41,9 @@ public:
     // What the program sent: waits up to the limit for a first byte, then
     // until the line has been quiet for idle (or the limit is reached).
     std::string ReadUntilIdle(std::chrono::milliseconds idle, std::chrono::milliseconds limit);
+    // What the program sent: waits up to the limit for a first byte and
+    // gives what has come by then, in one read.
+    std::string ReadAvailable(std::chrono::milliseconds limit);
 
     // The far side goes away: the program's port sees a hang-up.
     void CloseFarSide();

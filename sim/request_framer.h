@@ -25,6 +25,8 @@ public:
     // The line has been quiet for the silence gap: what has come is a frame.
     std::optional<RawFrame> Silence();
     bool Pending() const { return !bytes_.empty(); }
+    // The framing of the frame begun so far.
+    FrameMode PendingMode() const { return mode_; }
 
 private:
     RawFrame Take();

@@ -108,17 +108,20 @@ void SimBus::Run() {
     RequestFramer framer;
     BootFramer bootFramer;
     steady_clock::time_point quietAt;
-    // The line as the program had it set when the last byte came.
+    // The line as the program had it set when the last bytes came.
     uint32_t speed = 0;
     int stopBits = 0;
     while (!WaitStop(steady_clock::duration::zero())) {
         const auto now = steady_clock::now();
-        if (framer.Pending() && now >= quietAt) {
+        const bool quiet = framer.Pending() && now >= quietAt;
+        const auto until = !framer.Pending() ? now + kIdlePoll : quiet ? now : std::min(quietAt, now + kIdlePoll);
+        const std::string got = line_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
+        // Silent only when nothing waits once the gap has passed: a byte
+        // waiting then means this thread was held up, and the frame goes on.
+        if (got.empty() && quiet) {
             Serve(*framer.Silence(), speed, stopBits);
             continue;
         }
-        const auto until = framer.Pending() ? std::min(quietAt, now + kIdlePoll) : now + kIdlePoll;
-        const std::string got = line_.ReadFor(1, std::chrono::ceil<milliseconds>(until - now));
         if (got.empty()) {
             // A line that can no longer be read says so at once: wait out
             // the time rather than spin.
@@ -127,12 +130,16 @@ void SimBus::Run() {
         }
         speed = line_.LineSpeed();
         stopBits = line_.StopBits();
-        quietAt = steady_clock::now() + SilenceGap(speed);
-        if (InBootLoader()) {
-            if (auto frame = bootFramer.Push(got[0])) ServeBoot(*frame, speed, stopBits);
-            continue;
+        for (const char byte : got) {
+            // The boot loader may start on a frame of this very delivery.
+            if (InBootLoader()) {
+                if (auto frame = bootFramer.Push(byte)) ServeBoot(*frame, speed, stopBits);
+            } else if (auto frame = framer.Push(byte)) {
+                Serve(*frame, speed, stopBits);
+            }
         }
-        if (auto frame = framer.Push(got[0])) Serve(*frame, speed, stopBits);
+        quietAt = steady_clock::now() +
+                  (framer.PendingMode() == FrameMode::Ascii ? AsciiCharacterGap : SilenceGap(speed));
     }
 }
 
@@ -185,8 +192,8 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     // Told to, the controller starts its boot loader once it has answered.
     if (boot_ && !bootRunning_ && AsksForBootLoader(it->second.Registers())) {
         bootRunning_ = true;
-        it->second.Registers().Set(BootUnlockRegister, 0);
-        it->second.Registers().Set(BootEnableRegister, 0);
+        it->second.Registers().Set(DorUnlockRegister, 0);
+        it->second.Registers().Set(DorEnableRegister, 0);
     }
     return Reply{std::move(bytes), faults};
 }

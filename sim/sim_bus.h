@@ -59,6 +59,9 @@ public:
     // pseudo-terminal has no bit timing, so the floor is what keeps a frame
     // whole when its writer is held up for a moment between two writes.
     static std::chrono::milliseconds SilenceGap(uint32_t speed);
+    // An ASCII frame ends at its LF; only a pause of a second between its
+    // characters gives it up, as on a Modbus ASCII line.
+    static constexpr std::chrono::milliseconds AsciiCharacterGap{1000};
 
 private:
     struct Reply {

@@ -5,8 +5,9 @@
 namespace {
 // The most registers one read may ask for.
 constexpr uint16_t kMaxReadCount = 125;
+}  // namespace
 
-std::optional<Pdu> ReadRegisters(Station& st, const Pdu& req) {
+std::optional<Pdu> ReadRegistersAnswer(Station& st, const Pdu& req) {
     const uint16_t first = WordAt(req.Data, 0);
     const uint16_t count = WordAt(req.Data, 2);
     if (req.Data.size() != 4 || count == 0 || count > kMaxReadCount)
@@ -19,7 +20,7 @@ std::optional<Pdu> ReadRegisters(Station& st, const Pdu& req) {
     return answer;
 }
 
-std::optional<Pdu> WriteRegister(Station& st, const Pdu& req) {
+std::optional<Pdu> WriteRegisterAnswer(Station& st, const Pdu& req) {
     if (req.Data.size() != 4) return ExceptionPdu(req.Function, modbus_error::IllegalValue);
     const uint16_t address = WordAt(req.Data, 0);
     if (!st.Registers().Has(address))
@@ -27,12 +28,11 @@ std::optional<Pdu> WriteRegister(Station& st, const Pdu& req) {
     st.Registers().Set(address, WordAt(req.Data, 2));
     return req;
 }
-}  // namespace
 
 Station::Station(uint8_t address, const LineFormat& format) : address_(address), format_(format) {
     if (address < 1 || address > 247) throw std::invalid_argument("station address outside 1-247");
-    handlers_[modbus_function::ReadRegisters] = ReadRegisters;
-    handlers_[modbus_function::WriteRegister] = WriteRegister;
+    handlers_[modbus_function::ReadRegisters] = ReadRegistersAnswer;
+    handlers_[modbus_function::WriteRegister] = WriteRegisterAnswer;
 }
 
 bool Station::Hears(uint32_t speed, int stopBits, FrameMode mode) const {

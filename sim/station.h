@@ -1,6 +1,7 @@
 #pragma once
 // One simulated controller: its address, line format, registers, faults,
 // and what it does with each function code.
+#include "sim/controller_memory.h"
 #include "sim/fault_set.h"
 #include "sim/line_format.h"
 #include "sim/modbus_frame.h"
@@ -27,6 +28,9 @@ public:
     const RegisterFile& Registers() const { return registers_; }
     FaultSet& Faults() { return faults_; }
     const FaultSet& Faults() const { return faults_; }
+    // What a controller keeps besides its registers (ServeControllerMemory).
+    ControllerMemory& Memory() { return memory_; }
+    const ControllerMemory& Memory() const { return memory_; }
 
     // Whether a request on a line at this speed and stop bits, in this
     // framing, reaches the station at all.
@@ -44,5 +48,10 @@ private:
     LineFormat format_;
     RegisterFile registers_;
     FaultSet faults_;
+    ControllerMemory memory_;
     std::map<uint8_t, Handler> handlers_;
 };
+
+// Function 3 and 6 as every station answers them from its register file.
+std::optional<Pdu> ReadRegistersAnswer(Station& St, const Pdu& Request);
+std::optional<Pdu> WriteRegisterAnswer(Station& St, const Pdu& Request);

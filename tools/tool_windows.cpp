@@ -1,20 +1,28 @@
-// The tool windows of the main window's second port, made and hooked into
-// the main window's entries.
+// The tool windows, made and hooked into the main window's entries and the
+// monitor.
 #include <QDialog>
 
 #include "app/tool_links.h"
+#include "monitor/monitor_form.h"
 #include "tools/firmware/fw_update_form.h"
+#include "tools/menu/level_and_hide_form.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/recorder_state.h"
 
 namespace {
 
-class SecondPortTools : public ToolWindows {
+class ToolSet : public ToolWindows {
 public:
-    SecondPortTools(const ToolLinks& Links, QWidget* Parent, const ToolEntries& Entries)
-        : links_(Links), parent_(Parent) {
+    ToolSet(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent, const ToolEntries& Entries)
+        : links_(Links), parent_(Parent), levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
         Entries.Recorder([this] { RunRecorder(); });
         Entries.FwUpdate([this] { RunFwUpdate(); });
+        levelAndHide_.InstallHooks(Monitor.Window.Hooks);
+        Monitor.Window.ShowLevelAndHideWindow = [this] {
+            levelAndHide_.show();
+            levelAndHide_.raise();
+            levelAndHide_.activateWindow();
+        };
     }
 
 private:
@@ -32,10 +40,13 @@ private:
     ToolLinks links_;
     QWidget* parent_;
     RecorderState recorder_;
+    // Modeless, alive for the whole run; it takes its hooks back when it goes.
+    TLevelAndHide levelAndHide_;
 };
 
 }  // namespace
 
-std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, QWidget* Parent, const ToolEntries& Entries) {
-    return std::make_unique<SecondPortTools>(Links, Parent, Entries);
+std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent,
+                                             const ToolEntries& Entries) {
+    return std::make_unique<ToolSet>(Links, Monitor, Parent, Entries);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The controller tools' constants.
+#include <cstddef>
 #include <cstdint>
 
 // Recorder: devices, plot-column rings, the dropped-device word.
@@ -33,6 +34,29 @@ inline constexpr int RecDeviceFail = 33;
 // An exception code the recorder has no text for.
 inline constexpr int RecUnknownException = 255;
 
+// The trailer of the ramp/soak table and menu setting files begins with the
+// boot loader's enable value; the monitor's unlock value follows.
+inline constexpr uint16_t BootEnableValue = 0x3C96;
+inline constexpr size_t DataFileTrailerSize = 4;
+
+// Menu level/hide editor: the file, the values the controller takes, the
+// field of a register word and the progress bar.
+inline constexpr size_t MenuFileSize = 190;
+inline constexpr int MenuLevels = 3;      // "Operation", "Regulation", "Initial setting"
+inline constexpr int MenuHideStates = 2;  // "Hide", "Show"
+inline constexpr int MenuFieldShift = 12;
+inline constexpr int MenuBarMost = 100;
+
+// Our own texts of the menu editor.
+inline constexpr char MsgMenuNoDevice[] = "No device is connected: connect one in the monitor first.";
+inline constexpr char MsgMenuWriteWaiting[] =
+    "A write to the controller is still waiting to be sent: choose again in a moment.";
+// "P" and the menu number go before it.
+inline constexpr char MsgMenuOutOfRange[] =
+    " holds a level or hide state that the controller cannot take: set it with Enter first.";
+// A level or hide state outside the ranges, shown with its number.
+inline constexpr char MsgMenuUnknownValue[] = "? ";
+
 // Firmware update. The file: a header, then records of L + 4 bytes, each
 // kept in a slot of the record table.
 inline constexpr int FwHeaderSize = 10;
@@ -54,14 +78,10 @@ inline constexpr int FwFirstRecordStep = 6;
 inline constexpr int FwVerifyStep = 0xFFF0;
 inline constexpr int FwSuccessStep = 0xFFFE;
 inline constexpr int FwFailureStep = 0xFFFF;
-// The controller's registers that unlock it and start its boot loader,
-// and the value that starts it. The unlock value is a key: it is a setting
-// (TCCOMM_FW_UNLOCK, four hex digits) with this default.
+// The controller's registers that unlock it (with the monitor's unlock
+// value) and start its boot loader (with BootEnableValue).
 inline constexpr uint16_t FwUnlockRegister = 0x472A;
-inline constexpr uint16_t FwDefaultUnlockValue = 0x7E51;
 inline constexpr uint16_t FwEnableRegister = 0x474F;
-inline constexpr uint16_t FwEnableValue = 0x3C96;
-inline constexpr char FwUnlockSetting[] = "TCCOMM_FW_UNLOCK";
 // Reply time-outs in ticks: the Modbus writes and the verify, the short
 // boot-loader commands, a record write. The erase waits FwEraseTicksStep
 // and what earlier time-outs added.
@@ -76,4 +96,3 @@ inline constexpr int FwZurSuccessBox = 255;
 
 inline constexpr char MsgUpdateInterrupted[] =
     "The update was stopped before it ended: the controller may need the update again.";
-inline constexpr char MsgBadUnlockSetting[] = "TCCOMM_FW_UNLOCK must be four hex digits";

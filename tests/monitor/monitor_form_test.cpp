@@ -2,7 +2,10 @@
 #include "monitor/monitor_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -16,6 +19,7 @@
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
 #include "sim/sim_bus.h"
 #include "tests/app/modal_watch.h"
@@ -40,6 +44,20 @@ protected:
 
     QColor Background(const char* Name) { return Control<QWidget>(Name)->palette().color(QPalette::Window); }
 
+    // Simulated controllers of these models at stations 1, 2, ... on COM1,
+    // 9600 7E1 ASCII.
+    void Serve(SimBus& Bus, std::initializer_list<ControllerModel> Models) {
+        uint8_t station = 1;
+        for (ControllerModel model : Models) Bus.AddStation(MakeController(station++, LineFormat{}, model));
+        Bus.Start();
+        setenv("TCCOMM_PORTS", ("1=" + Bus.SlavePath()).c_str(), 1);
+        link.Settings.ProtocolCode = 0x124;
+        DecodeProtocolCode(link.Settings);
+    }
+    ~MonitorWindow() override { unsetenv("TCCOMM_PORTS"); }
+
+    // The port's events reach the window on the user-interface thread, as in the program.
+    QtUiRunner runner;
     LinkState link;
     LinkArbiter arbiter;
     MonitorState state;
@@ -166,13 +184,7 @@ TEST_F(MonitorWindow, HasFourDeviceSlotsAndTheDeviceMenu) {
 // Connected by its button against simulated controllers at stations 1 and 2.
 TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPanel) {
     SimBus bus;
-    LineFormat format;
-    bus.AddStation(MakeController(1, format, ControllerModel::B));
-    bus.AddStation(MakeController(2, format, ControllerModel::G));
-    bus.Start();
-    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-    link.Settings.ProtocolCode = 0x124;  // COM1, 9600 7E1 ASCII
-    DecodeProtocolCode(link.Settings);
+    Serve(bus, {ControllerModel::B, ControllerModel::G});
     ModalWatch watch;
     form.show();
 
@@ -214,5 +226,231 @@ TEST_F(MonitorWindow, ASlotConnectsByItsButtonOrMenuAndIsSelectedByItsAddressPan
     EXPECT_NE(Background("SelPanel1"), Yellow);
     EXPECT_EQ(state.RunningCount, 0);
     EXPECT_TRUE(watch.Windows.empty());
-    unsetenv("TCCOMM_PORTS");
+}
+
+TEST_F(MonitorWindow, EveryControlLiesWithinItsPanel) {
+    // The layout as drawn and as scaled for the screen: nothing sticks out
+    // of the panel it stands on.
+    form.show();
+    for (const QWidget* w : form.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent || parent->layout() || w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        const QRect inside = parent->rect().adjusted(0, 0, 1, 1);
+        EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString() << " in "
+                                                      << parent->objectName().toStdString();
+    }
+    EXPECT_GE(form.centralWidget()->width(), Control<QWidget>("FrontPL")->geometry().right());
+    EXPECT_GE(form.centralWidget()->height(), Control<QWidget>("DebugPL")->geometry().bottom());
+}
+
+TEST_F(MonitorWindow, ChangesReachTheControlsByName) {
+    PanelControls& controls = form.Controls();
+    PanelChanges c;
+    c.Text("PV2", "12.5");
+    c.Text("FWVersion", "F/W Version 1.60");
+    c.Index("HeatCoolX", 2);
+    c.Index("Unit", 7);  // beyond the list: no choice
+    c.Index("SLevel", 2);
+    c.Text("ALM1Mode", "");
+    c.Show("StatusPl1", true);
+    c.Enable("UPLOAD1", true);
+    c.Colour("RunLED3", ColourRed);
+    c.Colour("Exec8PL", ColourPurple);
+    c.Colour("Exec9PL", ColourButtonFace);
+    c.TextColour("O1Lb0", ColourBlue);
+    c.Level("OUT10", 1234);
+    c.FontSize("PVDisp", 14);
+    c.Align("PVDisp", PanelAlign::Centre);
+    c.MaxLength("SV", 6);
+    c.RemoveItem("HeatCoolX", 7);
+    c.RemoveItem("HeatCoolX", 42);
+    c.AppendItem("ProgDisp", "Extra");
+    c.Front("OnOffBox");
+    c.Text("NoSuchControl", "x");
+    controls.Apply(c);
+    EXPECT_EQ(Control<QLineEdit>("PV2")->text(), "12.5");
+    EXPECT_EQ(Control<QLabel>("FWVersion")->text(), "F/W Version 1.60");
+    EXPECT_EQ(Control<QComboBox>("HeatCoolX")->currentIndex(), 2);
+    EXPECT_EQ(Control<QComboBox>("HeatCoolX")->count(), 7);
+    EXPECT_EQ(Control<QComboBox>("Unit")->currentIndex(), -1);
+    EXPECT_EQ(controls.ItemIndex("SLevel"), 2);
+    EXPECT_EQ(Control<QComboBox>("ALM1Mode")->currentIndex(), -1);
+    EXPECT_FALSE(Control<QWidget>("StatusPl1")->isHidden());
+    EXPECT_TRUE(Control<QAction>("UPLOAD1")->isEnabled());
+    EXPECT_EQ(Background("RunLED3"), QColor(255, 0, 0));
+    EXPECT_EQ(Background("Exec8PL"), QColor(0x80, 0, 0x80));
+    EXPECT_EQ(Background("Exec9PL"), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(Control<QWidget>("O1Lb0")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(Control<QProgressBar>("OUT10")->value(), 1000);
+    EXPECT_TRUE(Control<QLabel>("PVDisp")->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(Control<QLineEdit>("SV")->maxLength(), 6);
+    EXPECT_EQ(Control<QComboBox>("ProgDisp")->itemText(3), "Extra");
+    EXPECT_FALSE(Control<QWidget>("OnOffBox")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("PIDBox")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ManuBox")->isHidden());
+    EXPECT_EQ(controls.Text("PV2"), "12.5");
+    EXPECT_EQ(controls.ItemCount("HeatCoolX"), 7);
+    EXPECT_EQ(controls.ItemIndex("NoSuchControl"), -1);
+
+    // A lamp moves from its designed place, however often.
+    const int designed = Control<QWidget>("O1LED")->x();
+    PanelChanges move;
+    move.ShiftLeft("O1LED", -15);
+    controls.Apply(move);
+    controls.Apply(move);
+    EXPECT_LT(Control<QWidget>("O1LED")->x(), designed);
+    move.ShiftLeft("O1LED", 0);
+    controls.Apply(move);
+    EXPECT_EQ(Control<QWidget>("O1LED")->x(), designed);
+}
+
+// A simulated model 'G' controller polled through the window.
+TEST_F(MonitorWindow, AModelGControllerShowsItsLiveValuesAndTrend) {
+    SimBus bus;
+    Serve(bus, {ControllerModel::G});
+    ModalWatch watch;
+    form.show();
+    Control<QPushButton>("RunBt0")->click();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Control<QLabel>("CT1Dev0")->text() == "CT1= 5.2 A" && state.StatusByte[0] == 0x44 &&
+               !Control<QLabel>("RemoteDev0")->text().isEmpty();
+    }));
+    EXPECT_EQ(Control<QLineEdit>("PV0")->text(), "25.3");
+    EXPECT_EQ(Control<QLineEdit>("SV0")->text(), "30.0");
+    EXPECT_EQ(Control<QLabel>("DegLb0")->text(), "C");
+    EXPECT_EQ(Control<QLabel>("PVDisp")->text(), "25.3");
+    EXPECT_EQ(Control<QLabel>("SVDisp")->text(), "30.0");
+    EXPECT_EQ(Background("O1LED"), Green);
+    EXPECT_EQ(Background("O2LED"), Grey);
+    EXPECT_EQ(Background("DegC"), Yellow);
+    EXPECT_EQ(Background("ALM1LED0"), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(Background("EV1LED0"), QColor(255, 0, 0));
+    EXPECT_EQ(Control<QLabel>("RemoteDev0")->text(), "Rm= 12.000mA");
+    EXPECT_FALSE(Control<QWidget>("ImeB1")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ImeA1")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("O2LED")->isHidden());
+
+    // The PV RECORD view: the trend in place of the parameter panel.
+    Control<QAction>("RECORD1")->trigger();
+    EXPECT_TRUE(state.Trend.TrendShown);
+    EXPECT_FALSE(Control<QWidget>("DrawIme")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("ParaPL")->isHidden());
+    EXPECT_TRUE(Control<QAction>("RECORD1")->isChecked());
+    EXPECT_FALSE(Control<QAction>("SETTING1")->isChecked());
+    for (int i = 0; i < 3; ++i) form.Timer1Timer();
+    EXPECT_EQ(state.Trend.TrendRing[0][1], 253);
+    EXPECT_EQ(state.Trend.TrendDrawnSlot, 0);
+    const QPixmap drawn = Control<QLabel>("DrawIme")->pixmap();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.width(), state.Trend.Geometry.TrendCanvasWidth);
+    Control<QAction>("SETTING1")->trigger();
+    EXPECT_FALSE(state.Trend.TrendShown);
+    EXPECT_TRUE(Control<QWidget>("DrawIme")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("ParaPL")->isHidden());
+
+    form.close();
+    EXPECT_TRUE(PumpUntil([&] { return arbiter.PortOwner() == OwnerFree && form.ComPort1.PortState() == psClosed; }));
+    EXPECT_TRUE(watch.Windows.empty());
+}
+
+// Each model's page read through the window from a simulated controller,
+// as soon as its slot starts.
+TEST_F(MonitorWindow, EachModelsPageIsReadWhenItsSlotStarts) {
+    const struct {
+        ControllerModel model;
+        const char* input;
+        const char* inputText;
+        std::vector<std::pair<const char*, const char*>> texts;  // edits and labels
+        std::vector<std::pair<const char*, const char*>> lists;  // list choices
+        std::vector<const char*> shown, hidden;
+    } cases[] = {
+        {ControllerModel::A, "InputA", "K-Type2",
+         {{"Pb", "47.6"}, {"Ti", "260"}, {"RangeHi", "400.0"}, {"UpLimit2", "10.0"}, {"FWVersion", "F/W Version 3.20"}},
+         {{"Unit", "C"}, {"LockStatus", "Normal"}, {"RunStop", "Run"}, {"ALM1Mode", "Up-Down Limit"}},
+         {"ImeA1", "AlmBox", "CtrlBox"},
+         {"ImeB1", "PointerLb", "HCPeriod2", "SecurityPL"}},
+        {ControllerModel::B, "InputB", "K-Type",
+         {{"SV", "30.0"}, {"RangeLo", "- 20.0"}, {"UpLimit3", "15.0"}, {"Coeff", "1.00"}, {"Hyst1", "0.5"}},
+         {{"HeatCool", "Heat"}, {"ComWrite", "Enable"}, {"Pointer", "1"}, {"SALMode", "Disable"}},
+         {"ALM3Mode", "PIDBox", "ImeB1"},
+         {"HCPeriod2", "AddFuncPL"}},
+        {ControllerModel::C, "InputB", "K-Type",
+         {{"HeatCoolLb", "Out1"}, {"ComWLb", "Out2"}, {"DeadBand1", "0.0"}, {"FWVersion", "F/W Version 1.10"}},
+         {{"Out1Sel", "Heat"}, {"Out2Sel", "Cool"}, {"SLevel", ""}, {"Pointer", "1"}},
+         {"SecurityPL", "Out1Sel", "HCPeriod2", "DeadBand1"},
+         {"ALM1Mode", "HeatCool", "ComWrite"}},
+        {ControllerModel::G, "InputG", "K-Type",
+         {{"HCPeriod1", "20.0"}, {"PidSV", "30.0"}, {"PidSVLb", "PID SV0"}, {"DLSetX2", "5"}, {"PVGainX", "1.000"},
+          {"Out1LimitH", "100.0"}, {"RTDOfs", "0.3"}, {"mVGain", "5"}},
+         {{"CtrlPVSetX", "PID"}, {"CtrlSVSetX", "Const SV"}, {"HeatCoolX", "Heat/Cool"}, {"Evt1MX", "Run/Stop"},
+          {"CT1MX", "30A"}, {"RemoteTypeX", "4~20mA"}, {"PIDitemX", "0"}},
+         {"AlmXBox", "CtrlXBox", "AddFuncPL", "Evt1MX", "StatusPl0", "ALMX2PeakPL", "PeakHX2", "RTDOfs"},
+         {"Evt2MX", "CT2MX", "PeakHX1", "SVSlope", "RemoteTop", "ALMX3Mode"}},
+    };
+    ModalWatch watch;
+    for (const auto& k : cases) {
+        SimBus bus;
+        Serve(bus, {k.model});
+        form.show();
+        Control<QPushButton>("RunBt0")->click();
+        const bool g = k.model == ControllerModel::G;
+        // Model 'G' goes on to its extension pages: the last gives the PID set's value.
+        ASSERT_TRUE(PumpUntil([&] {
+            return !Control<QWidget>("ParaPL")->isHidden() && (!g || !Control<QLineEdit>("PidSV")->text().isEmpty());
+        })) << k.input;
+        const auto* input = Control<QComboBox>(k.input);
+        EXPECT_FALSE(input->isHidden()) << k.input;
+        EXPECT_EQ(input->currentText(), k.inputText) << k.input;
+        for (const auto& [name, text] : k.texts) {
+            const QWidget* w = Control<QWidget>(name);
+            const QString shown = qobject_cast<const QLineEdit*>(w) ? qobject_cast<const QLineEdit*>(w)->text()
+                                                                     : qobject_cast<const QLabel*>(w)->text();
+            EXPECT_EQ(shown.toStdString(), text) << k.input << ": " << name;
+        }
+        for (const auto& [name, text] : k.lists) {
+            if (std::string(name) == "SLevel") {
+                EXPECT_EQ(form.Controls().ItemIndex(name), 0) << name;
+                continue;
+            }
+            EXPECT_EQ(Control<QComboBox>(name)->currentText().toStdString(), text) << k.input << ": " << name;
+        }
+        for (const char* name : k.shown) EXPECT_FALSE(Control<QWidget>(name)->isHidden()) << k.input << ": " << name;
+        for (const char* name : k.hidden) EXPECT_TRUE(Control<QWidget>(name)->isHidden()) << k.input << ": " << name;
+        form.close();
+        ASSERT_TRUE(PumpUntil([&] { return form.ComPort1.PortState() == psClosed; }));
+    }
+    EXPECT_TRUE(watch.Windows.empty());
+}
+
+// The service code brings the adjust page of a model 'B', read after the unlock write.
+TEST_F(MonitorWindow, TheServiceCodeReadsTheAdjustPage) {
+    SimBus bus;
+    Serve(bus, {ControllerModel::B});
+    form.show();
+    Control<QPushButton>("RunBt0")->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden(); }));
+    EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
+    QTest::mouseDClick(Control<QLabel>("FWVersion"), Qt::LeftButton);
+    EXPECT_TRUE(Control<QWidget>("FWVersion")->isHidden());
+    auto* code = Control<QLineEdit>("PassEdit");
+    code->setText("QXZ");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(state.ServiceMode);
+    EXPECT_FALSE(Control<QWidget>("FWVersion")->isHidden());
+    ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("mVGain")->isHidden(); }));
+    EXPECT_EQ(Control<QLineEdit>("RTDOfs")->text(), "0.3");
+    EXPECT_EQ(Control<QLineEdit>("TCOfs")->text(), "- 4");
+    EXPECT_EQ(Control<QComboBox>("OutputType1")->currentText(), "Relay");
+    // The unlock write went first; the controller's version is untouched.
+    bool unlocked = false;
+    for (const RequestRecord& r : bus.Log().Records())
+        unlocked = unlocked || (r.Function == 0x06 && r.Address == 0x472A && r.Value == 0x7E51);
+    EXPECT_TRUE(unlocked);
+    EXPECT_EQ(Control<QLabel>("FWVersion")->text(), "F/W Version 1.60");
+    // Any other text leaves service mode and hides the calibration again.
+    code->setText("x");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(state.ServiceMode);
+    EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
+    form.close();
 }

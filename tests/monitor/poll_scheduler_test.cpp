@@ -5,55 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_helpers.h"
-#include "tests/monitor/engine_test_fixture.h"
+#include "tests/monitor/slots_driver.h"
 
-namespace {
-struct Sent {
-    int Station, Function, Register, Data;
-    bool operator==(const Sent&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Sent& s) {
-    return os << "{" << s.Station << ", 0x" << std::hex << s.Function << ", 0x" << s.Register << ", 0x" << s.Data
-              << std::dec << "}";
-}
-
-// An ASCII request as the fake line took it.
-Sent Parse(const std::vector<uint8_t>& Frame) {
-    const std::string t(Frame.begin(), Frame.end());
-    auto byte = [&](int i) { return HexPairToByte(t[1 + 2 * i], t[2 + 2 * i]) & 0xFF; };
-    return {byte(0), byte(1), byte(2) << 8 | byte(3), byte(4) << 8 | byte(5)};
-}
-
-struct Rig : SlotsRig {
-    Sent Last() const { return Parse(line.sent.back()); }
-    // Answers the read last sent with these words, then zeros to its count.
-    void Answer(std::vector<uint16_t> Words = {}) {
-        const Sent s = Last();
-        Words.resize(s.Data);
-        std::vector<uint8_t> body{static_cast<uint8_t>(s.Station), static_cast<uint8_t>(s.Function),
-                                  static_cast<uint8_t>(2 * Words.size())};
-        for (uint16_t w : Words) {
-            body.push_back(static_cast<uint8_t>(w >> 8));
-            body.push_back(static_cast<uint8_t>(w & 0xFF));
-        }
-        Deliver(Frame(body));
-    }
-    // The slot's controller is identified as the model, its device
-    // information read.
-    void Identify(uint16_t ModelIndex, std::vector<uint16_t> Info = {0, 1}) {
-        EXPECT_EQ(Last().Function, 0x67);
-        Answer({2, ModelIndex, 0x0160});
-        Answer(std::move(Info));
-    }
-    void Echo() { Deliver(line.sent.back()); }
-    DeviceSlots& Slots() { return engine.Slots; }
-};
-}  // namespace
 
 TEST(DeviceSlots, TheSelectionMovesOnInCyclicOrderWhenTheSelectedSlotStops) {
-    Rig rig;
+    SlotsDriver rig;
     rig.Slots().RunBt0Click(1);
     EXPECT_EQ(rig.state.SelectedSlot, 1);
     EXPECT_TRUE(rig.view.highlighted[1]);
@@ -81,7 +37,7 @@ TEST(DeviceSlots, TheSelectionMovesOnInCyclicOrderWhenTheSelectedSlotStops) {
 }
 
 TEST(DeviceSlots, TheFirstSlotStartsPollingAndASecondJoinsItsRound) {
-    Rig rig;
+    SlotsDriver rig;
     rig.Slots().RunBt0Click(0);
     EXPECT_TRUE(rig.line.open);
     EXPECT_TRUE(rig.view.connected[0]);
@@ -110,7 +66,7 @@ TEST(DeviceSlots, TheFirstSlotStartsPollingAndASecondJoinsItsRound) {
 }
 
 TEST(DeviceSlots, ARestartWhileARequestIsOutKeepsOneRequestInFlight) {
-    Rig rig;
+    SlotsDriver rig;
     rig.Slots().RunBt0Click(0);
     rig.Slots().RunBt0Click(0);
     EXPECT_EQ(rig.state.RunningCount, 0);
@@ -123,7 +79,7 @@ TEST(DeviceSlots, ARestartWhileARequestIsOutKeepsOneRequestInFlight) {
 
 TEST(DeviceSlots, ASlotThatCannotOpenTheLineGoesBack) {
     for (bool held : {false, true}) {
-        Rig rig;
+        SlotsDriver rig;
         if (held)
             rig.line.refuse = true;
         else
@@ -140,13 +96,13 @@ TEST(DeviceSlots, ASlotThatCannotOpenTheLineGoesBack) {
             ASSERT_EQ(rig.view.told.size(), 1u);
             EXPECT_EQ(rig.view.told[0].Text, "COM Port In Use !!!");
         } else {
-            EXPECT_EQ(Rig::Shown(), std::vector<std::string>{"ie_Open - device already open"});
+            EXPECT_EQ(SlotsDriver::Shown(), std::vector<std::string>{"ie_Open - device already open"});
         }
     }
 }
 
 TEST(DeviceSlots, ChangingTheSelectedControllerEndsItsTransfers) {
-    Rig rig;
+    SlotsDriver rig;
     rig.Slots().RunBt0Click(0);
     rig.Slots().RunBt0Click(1);
     rig.state.UploadActive = rig.state.WritePending = rig.state.ServiceMode = true;
@@ -188,7 +144,7 @@ TEST(PollScheduler, DecodesTheModelAndTheDeviceInformation) {
         {'C', {1 << 3 | 2}, 1, false, false},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        SlotsDriver rig;
         rig.state.RunningCount = 1;
         rig.state.SlotRunning[2] = true;
         rig.state.SelectedSlot = rig.state.PolledSlot = 2;
@@ -206,7 +162,7 @@ TEST(PollScheduler, DecodesTheModelAndTheDeviceInformation) {
             EXPECT_EQ(rig.state.SecurityKeys[2], static_cast<int>(c.words[0] & 7));
         }
     }
-    Rig rig;
+    SlotsDriver rig;
     int layouts = 0;
     rig.hooks.ApplyModelLayout = [&] { ++layouts; };
     rig.state.SelectedSlot = rig.state.PolledSlot = 1;
@@ -221,7 +177,7 @@ TEST(PollScheduler, DecodesTheModelAndTheDeviceInformation) {
 
 TEST(PollScheduler, ASlotOfUnknownModelIsDroppedAndTheOthersGoOn) {
     for (uint16_t w0 : {2, 1}) {
-        Rig rig;
+        SlotsDriver rig;
         rig.Slots().RunBt0Click(0);
         rig.Slots().RunBt0Click(1);
         // Model 'D' has no stages; a first word other than 2 is no model at all.
@@ -235,7 +191,7 @@ TEST(PollScheduler, ASlotOfUnknownModelIsDroppedAndTheOthersGoOn) {
 }
 
 TEST(PollScheduler, AMenuItemLoadsInThreeStepsAndATimedOutStepGoesAgain) {
-    Rig rig;
+    SlotsDriver rig;
     std::vector<int> loaded;
     rig.hooks.MenuLevelLoaded = [&](int v) { loaded.push_back(v); };
     rig.hooks.MenuHideLoaded = [&](int v) { loaded.push_back(10 + v); };
@@ -261,7 +217,7 @@ TEST(PollScheduler, AMenuItemLoadsInThreeStepsAndATimedOutStepGoesAgain) {
 }
 
 TEST(PollScheduler, ReadAllAndWriteAllWalkTheNinetyThreeItems) {
-    Rig rig;
+    SlotsDriver rig;
     std::vector<int> rows, progress;
     std::vector<bool> ended;
     rig.hooks.ShowMenuRow = [&](int i) { rows.push_back(i); };

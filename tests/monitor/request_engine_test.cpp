@@ -392,6 +392,24 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheTrailerOrAfter560ModelGAnswers) {
     }
 }
 
+TEST(RequestEngine, ARampSoakReadMissingAnIndexFailsAndLeavesTheTable) {
+    EngineRig rig({{0x03, 0x474D, 1, RequestKind::RampRead}});
+    int done = 0, ended = 0;
+    rig.hooks.RampReadDone = [&] { ++done; };
+    rig.hooks.RampTransferEnded = [&] { ++ended; };
+    rig.state.ModelLetter[0] = 'C';
+    rig.state.RampReadActive = true;
+    rig.state.RampRawBuffer.fill(0x99);
+    rig.Start(CommMode::Ascii);
+    for (int i = 0; i < 256; ++i) rig.Deliver(rig.OneWord(static_cast<uint8_t>(i == 77 ? 78 : i), 1));
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(rig.state.RampReadActive);
+    EXPECT_EQ(rig.state.RampRawBuffer[78], 0x99);
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text, MsgRampReadIncomplete);
+}
+
 TEST(RequestEngine, ARampSoakWriteEndsAfterItsLastEcho) {
     for (auto [model, steps] : {std::pair<uint8_t, int>{'C', 153}, std::pair<uint8_t, int>{'G', 563}}) {
         EngineRig rig({{0x06, 0x1200, 5, RequestKind::Write}});

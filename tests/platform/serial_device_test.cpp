@@ -244,9 +244,12 @@ TEST_F(OpenLine, PurgeDropsWaitingInput) {
 }
 
 // A pseudo-terminal has no modem lines, break or error counters; asking for
-// them must not fail the port.
+// them must not fail the port, the first time or later.
 TEST_F(OpenLine, MissingLineControlsAreNoError) {
     EXPECT_EQ(0, dev.ModemLines());
+    EXPECT_EQ(0, dev.ModemLines());
+    ASSERT_TRUE(WriteDevice(dev, "sent"));
+    EXPECT_EQ(0u, dev.OutputQueued());  // a pseudo-terminal hands bytes over at once
     EXPECT_EQ(0u, dev.SetDtr(true));
     EXPECT_EQ(0u, dev.SetDtr(false));
     EXPECT_EQ(0u, dev.SetRts(true));
@@ -254,9 +257,11 @@ TEST_F(OpenLine, MissingLineControlsAreNoError) {
     EXPECT_EQ(0u, dev.SetBreak(true));
     EXPECT_EQ(0u, dev.SetBreak(false));
     EXPECT_EQ(0u, dev.PurgeOutput());
-    LineErrorCounts counts{7, 7, 7, 7, 7};
-    EXPECT_EQ(0u, dev.ErrorCounts(counts));
-    EXPECT_EQ(0u, counts.Overrun + counts.Parity + counts.Framing + counts.Break +
-                      counts.BufferOverrun);
+    for (int ask = 0; ask < 2; ++ask) {
+        LineErrorCounts counts{7, 7, 7, 7, 7};
+        EXPECT_EQ(0u, dev.ErrorCounts(counts));
+        EXPECT_EQ(0u, counts.Overrun + counts.Parity + counts.Framing + counts.Break +
+                          counts.BufferOverrun);
+    }
 }
 }  // namespace

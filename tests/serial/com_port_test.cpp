@@ -15,6 +15,7 @@
 #include "serial/error_codes.h"
 #include "serial/exceptions.h"
 #include "sim/pty_line.h"
+#include "tests/serial/self_destroying_port.h"
 #include "tests/support/event_loop.h"
 
 using namespace std::chrono_literals;
@@ -289,6 +290,64 @@ TEST_F(ComPortTest, DestroyedWhileItsCloseIsPendingFinishesTheClose) {
         next.SetComNumber(1);
         ASSERT_EQ(OpenError(next), 0);
     }
+}
+
+TEST_F(ComPortTest, AComponentDestroyedByItsOwnHandlerIsNotTouchedAfterwards) {
+    SelfDestroyingPort x;
+    x.port->SetOpen(true);
+    ASSERT_TRUE(line.Write("x"));
+    ASSERT_TRUE(PumpUntil([&] { return x.gone.load(); }));
+    PumpFor(100ms);
+    EXPECT_FALSE(x.availAfterwards);
+    TComPort next;  // the device was let go
+    next.SetComNumber(1);
+    EXPECT_EQ(OpenError(next), 0);
+}
+
+// A handler that closes its port can hand the device to another component
+// at once, as the device copy and the firmware update do.
+TEST_F(ComPortTest, AHandlerThatClosesItsPortMayOpenTheDeviceAgainAtOnce) {
+    TComPort port, other;
+    port.SetComNumber(1);
+    other.SetComNumber(1);
+    int32_t otherOpen = -1;
+    port.SetOnTrigger([&](TCustomComPort& cp, uint16_t msg, uint16_t, uint16_t) {
+        if (msg != TriggerAvailMsg) return;
+        cp.SetOpen(false);
+        otherOpen = OpenError(other);
+    });
+    port.SetOpen(true);
+    ASSERT_TRUE(line.Write("x"));
+    ASSERT_TRUE(PumpUntil([&] { return otherOpen != -1; }));
+    EXPECT_EQ(otherOpen, 0);
+    EXPECT_TRUE(PumpUntil([&] { return port.PortState() == psClosed; }));
+    other.PutString("mine");
+    EXPECT_EQ(line.ReadFor(4, 5s), "mine");
+}
+
+// Removing triggers from a closed port opens it first (with AutoOpen), so
+// the triggers removed do not come back with the next open.
+TEST_F(ComPortTest, TriggersRemovedFromAClosedPortStayRemoved) {
+    TComPort port;
+    port.SetComNumber(1);
+    port.SetOpen(true);
+    const uint16_t a = port.AddTimerTrigger();
+    const uint16_t b = port.AddTimerTrigger();
+    port.SetOpen(false);
+    port.RemoveTrigger(a);
+    EXPECT_TRUE(port.Open());
+    EXPECT_THROW(port.SetTimerTrigger(a, 1, true), EBadTriggerHandle);
+    port.SetTimerTrigger(b, 1, true);
+
+    port.SetOpen(false);
+    port.RemoveAllTriggers();
+    EXPECT_TRUE(port.Open());
+    EXPECT_THROW(port.SetTimerTrigger(b, 1, true), EBadTriggerHandle);
+
+    port.SetOpen(false);
+    port.AutoOpen = false;
+    port.RemoveAllTriggers();  // closed and not to be opened: nothing to do
+    EXPECT_FALSE(port.Open());
 }
 
 TEST_F(ComPortTest, AHandlerMayOpenAnotherPort) {

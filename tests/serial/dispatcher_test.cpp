@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "serial/error_codes.h"
 #include "tests/serial/fake_dispatcher.h"
+#include "tests/serial/ui_runners.h"
 
 namespace {
 std::string Pattern(size_t n, int seed = 0) {
@@ -156,6 +158,28 @@ TEST(InputRing, CountsDuringAndAfterANotificationRead) {
     EXPECT_EQ(ReadAll(d), "llo");
 }
 
+// A read made while a notification waits for the user-interface thread
+// takes its byte for good: the handler gets only the rest.
+TEST(InputRing, AReadOutsideTheHandlersTakesItsByteForGood) {
+    TQueueRunner runner;
+    TFakeDispatcher d;
+    ASSERT_EQ(d.Open(), 0);
+    ReadingWindow window(d);
+    d.Arrive("x\r");
+    std::thread dispatch([&] { d.Pass(); });
+    ASSERT_TRUE(runner.WaitQueued());
+    uint8_t c = 0;
+    ASSERT_EQ(d.GetChar(c), 0);
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(d.InBuffUsed(), 1u);
+    runner.RunAll();
+    dispatch.join();
+    EXPECT_EQ(window.read, "\r");
+    EXPECT_EQ(d.InBuffUsed(), 0u);
+    d.Pass();
+    EXPECT_EQ(window.read, "\r");  // nothing comes twice
+}
+
 TEST(Line, SetLineKeepValuesAndWhatReachesTheDevice) {
     struct Case {
         uint32_t baud, parity, bits, stop;
@@ -205,6 +229,23 @@ TEST(Line, ChangeBaudKeepsTheFrameAndGetLineReadsItBack) {
     EXPECT_EQ(parity, EvenParity);
     EXPECT_EQ(bits, 7u);
     EXPECT_EQ(stop, 2u);
+}
+
+TEST(Line, AChangeWaitsUntilTheDeviceHasSentWhatItHolds) {
+    TFakeDispatcher d;
+    ASSERT_EQ(d.Open(), 0);
+    d.DeviceOutQueue = 5;  // sends a byte each time it is asked
+    ASSERT_EQ(d.SetLine(19200, EvenParity, 7, 1), 0);
+    EXPECT_EQ(d.OutQueueAtChange.back(), 0u);
+    EXPECT_EQ(d.Device.BaudRate, 19200u);
+
+    // A device that never drains (held by flow control) holds up the
+    // change for a while, not for ever.
+    d.DeviceOutQueue = 10;
+    d.DeviceOutStuck = true;
+    ASSERT_EQ(d.SetLine(38400, 5, 9, 3), 0);
+    EXPECT_EQ(d.OutQueueAtChange.back(), 10u);
+    EXPECT_EQ(d.Device.BaudRate, 38400u);
 }
 
 TEST(Line, LegacyRateCodes) {
@@ -271,6 +312,17 @@ TEST(PortLife, ReopenStartsWithEmptyRingsAndNoTriggers) {
     EXPECT_EQ(d.OutBuffUsed(), 0u);
     EXPECT_EQ(d.LengthTrigger(), 0u);
     EXPECT_EQ(d.AddTimerTrigger(), 8);  // handles count from the start again
+}
+
+TEST(PortLife, InputThatCameWhileClosedIsDropped) {
+    TFakeDispatcher d;
+    d.Arrive("late answer");
+    ASSERT_EQ(d.Open(), 0);
+    d.Pass();
+    EXPECT_EQ(d.InBuffUsed(), 0u);
+    d.Arrive("fresh");
+    d.Pass();
+    EXPECT_EQ(ReadAll(d), "fresh");
 }
 
 TEST(PortLife, AFailedOpenLeavesThePortClosed) {

@@ -16,12 +16,8 @@ public:
 
     // What arrives at the device from the line.
     void Arrive(const std::string& Bytes) { DeviceInput.insert(DeviceInput.end(), Bytes.begin(), Bytes.end()); }
-    // One turn of the dispatch thread: read, then run the checks until quiet.
-    void Pass() {
-        ExtractData();
-        while (CheckTriggers()) {
-        }
-    }
+    // One turn of the dispatch thread.
+    void Pass() { DispatchPass(); }
     // What the output ring holds, taken as a device would take it.
     std::string Drain() {
         std::string out;
@@ -39,6 +35,10 @@ public:
     int32_t OpenResult = 7;
     uint8_t Lines = 0;
     uint32_t ErrorBits = 0;
+    uint32_t DeviceOutQueue = 0;
+    bool DeviceOutStuck = false;
+    // What the device still held for sending when its settings changed.
+    std::vector<uint32_t> OutQueueAtChange;
 
 protected:
     int32_t EscapeComFunction(int Func) override {
@@ -46,7 +46,10 @@ protected:
         return 0;
     }
     int32_t FlushCom(int Queue) override {
-        if (Queue == 1) DeviceInput.clear();
+        if (Queue == 1)
+            DeviceInput.clear();
+        else
+            ClearOutputRing();
         return 0;
     }
     uint32_t GetComError(TComStat& Stat) override {
@@ -62,6 +65,7 @@ protected:
     int32_t SetComState(const TLineState& State) override {
         Device = State;
         ++SetStateCalls;
+        OutQueueAtChange.push_back(DeviceOutQueue);
         return 0;
     }
     int32_t ReadCom(uint8_t* Buf, uint32_t Size) override {
@@ -73,6 +77,12 @@ protected:
         return static_cast<int32_t>(n);
     }
     void StartOutput() override {}
+    // The device sends one byte each time it is asked.
+    uint32_t GetComOutQueue() override {
+        const uint32_t held = DeviceOutQueue;
+        if (DeviceOutQueue > 0 && !DeviceOutStuck) --DeviceOutQueue;
+        return held;
+    }
     int32_t SetupCom(uint32_t, uint32_t) override { return 0; }
     uint8_t GetComModemLines() override { return Lines; }
     int32_t OpenCom(const std::string&, uint32_t, uint32_t) override { return OpenResult; }

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "serial/error_codes.h"
 #include "sim/pty_line.h"
@@ -91,6 +94,61 @@ TEST(PosixDispatcher, AReplySplitOverThreeWritesArrivesWholeAndInOrder) {
     ASSERT_TRUE(line.WriteChunks(reply, {5, 90}, 40ms));
     EXPECT_TRUE(in.WaitFor([&](const std::string& got, auto&) { return got.size() >= reply.size(); }));
     EXPECT_EQ(in.Data(), reply);
+}
+
+TEST(PosixDispatcher, WhatCameWhileThePortWasClosedIsNotReadAfterTheOpen) {
+    PtyLine line;
+    ASSERT_TRUE(line.Write("late answer"));
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line), 0);
+    Collector in(d);
+    ASSERT_TRUE(line.Write(":0103020064\r\n"));
+    EXPECT_TRUE(in.WaitFor([&](const std::string& got, auto&) { return got.find('\n') != std::string::npos; }));
+    EXPECT_EQ(in.Data(), ":0103020064\r\n");
+}
+
+// Blocks with rising numbers go out while another thread keeps flushing:
+// a flush may drop blocks, but none may go out twice or out of order.
+TEST(PosixDispatcher, AFlushDuringWritesSendsNoBlockTwiceOrBackwards) {
+    PtyLine line;
+    TPosixDispatcher d(nullptr);
+    ASSERT_EQ(Open(d, line, 256), 0);
+    const std::string end = "<end>";
+    std::string got;
+    std::thread reader([&] {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (got.find(end) == std::string::npos && std::chrono::steady_clock::now() < until)
+            got += line.ReadAvailable(10ms);
+    });
+    std::atomic<bool> flushing{true};
+    std::thread flusher([&] {
+        while (flushing) {
+            d.FlushOutBuffer();
+            std::this_thread::yield();
+        }
+    });
+    constexpr uint32_t kBlocks = 5000;
+    for (uint32_t id = 0; id < kBlocks; ++id) {
+        char block[16];
+        std::snprintf(block, sizeof block, "<%08x>", id);
+        while (d.PutString(block) == secOutputBufferTooSmall) std::this_thread::yield();
+    }
+    flushing = false;
+    flusher.join();
+    ASSERT_EQ(d.PutString(end), 0);
+    reader.join();
+
+    // Whole blocks only: a flush also drops what the far side has not read yet.
+    std::vector<uint32_t> ids;
+    for (size_t at = got.find('<'); at != std::string::npos; at = got.find('<', at + 1)) {
+        uint32_t id;
+        char close;
+        if (at + 10 <= got.size() && std::sscanf(got.c_str() + at, "<%8x%c", &id, &close) == 2 && close == '>')
+            ids.push_back(id);
+    }
+    ASSERT_FALSE(ids.empty());
+    for (size_t i = 1; i < ids.size(); ++i) ASSERT_GT(ids[i], ids[i - 1]) << "block " << i;
+    EXPECT_LT(ids.back(), kBlocks);
 }
 
 TEST(PosixDispatcher, OutputThatWrapsTheRingEndLeavesInOrder) {

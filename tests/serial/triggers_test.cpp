@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "serial/error_codes.h"
-#include "platform/ui_runner.h"
 #include "tests/serial/fake_dispatcher.h"
+#include "tests/serial/ui_runners.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
@@ -201,6 +201,100 @@ TEST_F(Triggers, StatusTriggerOutputSent) {
     EXPECT_TRUE(Take().empty());  // fired once until armed again
 }
 
+TEST_F(Triggers, StatusTriggerModemLineChange) {
+    const int32_t h = d.AddStatusTrigger(stModem);
+    ASSERT_EQ(h & 7, int32_t(stModem));
+    d.Lines = ModemDSR;
+    ASSERT_EQ(d.SetStatusTrigger(h, ModemCTS, true), 0);  // watches CTS, now off
+    d.Lines = ModemDSR | ModemDCD;
+    d.Pass();
+    EXPECT_TRUE(Take().empty());  // other lines changed
+    d.Lines = ModemCTS;
+    d.Pass();
+    EXPECT_EQ(Take(), (std::vector<Note>{{TriggerStatusMsg, uint32_t(h), 0}}));
+    d.Lines = 0;
+    d.Pass();
+    EXPECT_TRUE(Take().empty());  // fired once until armed again
+    ASSERT_EQ(d.SetStatusTrigger(h, ModemCTS, true), 0);
+    d.Lines = ModemCTS;
+    d.Pass();
+    EXPECT_EQ(Take().size(), 1u);
+}
+
+// The caller's line-error bits name other device bits; the port reports
+// the first error in order, and a report clears every error but a break.
+TEST_F(Triggers, StatusTriggerLineErrorsWithTheirBitsRemapped) {
+    struct Case {
+        uint16_t watch;
+        uint32_t deviceBit;
+        uint32_t reported;  // GetLineError
+    } cases[] = {
+        {0x01, LineOverrun, 2},
+        {0x02, LineParity, 3},
+        {0x04, LineFraming, 4},
+        {0x08, LineBreak, 9},
+    };
+    auto clear = [&] {
+        d.CheckLineBreak();
+        d.GetLineError();
+    };
+    const int32_t h = d.AddStatusTrigger(stLine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.watch);
+        ASSERT_EQ(d.SetStatusTrigger(h, c.watch, true), 0);
+        d.ErrorBits = c.deviceBit == LineOverrun ? LineParity : LineOverrun;  // not watched
+        d.Pass();
+        EXPECT_TRUE(Take().empty());
+        clear();
+        d.ErrorBits = c.deviceBit;
+        d.Pass();
+        EXPECT_EQ(Take(), (std::vector<Note>{{TriggerStatusMsg, uint32_t(h), 0}}));
+        EXPECT_EQ(d.GetLineError(), c.reported);
+        clear();
+    }
+    ASSERT_EQ(d.SetStatusTrigger(h, 0x02, true), 0);
+    d.ErrorBits = LineFraming | LineParity | LineBreak;
+    d.Pass();
+    EXPECT_EQ(Take().size(), 1u);
+    EXPECT_EQ(d.GetLineError(), 3u);
+    EXPECT_EQ(d.GetLineError(), 9u);
+    EXPECT_TRUE(d.CheckLineBreak());
+    EXPECT_EQ(d.GetLineError(), 0u);
+}
+
+TEST_F(Triggers, StatusTriggersOnOutputBufferFreeAndUsed) {
+    TFakeDispatcher small;
+    ASSERT_EQ(small.Open(16), 0);
+    Listener l;
+    l.d = &small;
+    small.RegisterEventTriggerHandler({&l, &Listener::Handle});
+    const int32_t used = small.AddStatusTrigger(stOutBuffUsed);
+    const int32_t free = small.AddStatusTrigger(stOutBuffFree);
+    ASSERT_EQ(small.PutString("0123456789"), 0);
+    ASSERT_EQ(small.SetStatusTrigger(used, 4, true), 0);   // at most 4 waiting
+    ASSERT_EQ(small.SetStatusTrigger(free, 10, true), 0);  // at least 10 free
+    small.Pass();
+    EXPECT_TRUE(l.notes.empty());  // 10 waiting, 6 free
+    small.Drain();
+    small.Pass();
+    EXPECT_EQ(l.notes, (std::vector<Note>{{TriggerStatusMsg, uint32_t(used), 0},
+                                          {TriggerStatusMsg, uint32_t(free), 16}}));
+}
+
+TEST_F(Triggers, HandlesRunOutAndComeBackWhenFreed) {
+    std::vector<int32_t> handles;
+    int32_t h;
+    while ((h = d.AddTimerTrigger()) > 0) handles.push_back(h);
+    EXPECT_EQ(h, secNoMoreTriggers);
+    ASSERT_EQ(handles.size(), 4095u);  // 8 to 32760
+    EXPECT_EQ(d.AddDataTrigger("OK", false), secNoMoreTriggers);
+    EXPECT_EQ(d.AddStatusTrigger(stOutSent), secNoMoreTriggers);
+    ASSERT_EQ(d.RemoveTrigger(8000), 0);
+    EXPECT_EQ(d.AddTimerTrigger(), secNoMoreTriggers);  // only handles up to 4096 are given out again
+    ASSERT_EQ(d.RemoveTrigger(800), 0);
+    EXPECT_EQ(d.AddStatusTrigger(stModem), 800 | int32_t(stModem));
+}
+
 TEST_F(Triggers, RestoredTimersComeBackDisarmedAndNewHandlesAvoidThem) {
     const int32_t a = d.AddTimerTrigger();
     const int32_t b = d.AddTimerTrigger();
@@ -288,53 +382,11 @@ TEST(Ticks, DelayTicksSleepsAndEndsOnQuit) {
     EXPECT_EQ(DelayTicks(1, false), 0);
 }
 
-namespace {
-// Runs each piece of work on its own thread, the first after a delay, as a
-// busy user-interface thread would.
-class TLateRunner : public TUiRunner {
-public:
-    explicit TLateRunner(std::chrono::milliseconds Delay) : FDelay(Delay) { SetUiRunner(this); }
-    ~TLateRunner() override {
-        SetUiRunner(nullptr);
-        for (auto& t : FThreads) t.join();
-    }
-    std::shared_ptr<TDelivery> Post(std::function<void()> Work) override {
-        auto d = std::make_shared<TDelivery>();
-        FThreads.emplace_back([d, Work = std::move(Work), delay = std::exchange(FDelay, {})] {
-            std::this_thread::sleep_for(delay);
-            if (d->Begin()) {
-                Work();
-                d->Finish();
-            }
-        });
-        return d;
-    }
-
-private:
-    std::chrono::milliseconds FDelay;
-    std::vector<std::thread> FThreads;
-};
-
-struct ReadingWindow : TTriggerWindow {
-    TFakeDispatcher* d = nullptr;
-    std::string read;
-    void WindowProc(uint32_t Msg, uint32_t Count, int32_t) override {
-        uint8_t c;
-        for (uint32_t i = 0; Msg == TriggerAvailMsg && i < Count && d->GetChar(c) == 0; ++i)
-            read.push_back(static_cast<char>(c));
-    }
-};
-}  // namespace
-
 TEST(LateHandler, ReadsPastTheTimeLimitAreCountedExactlyOnce) {
     TLateRunner runner(std::chrono::milliseconds(3300));
     TFakeDispatcher d;
     ASSERT_EQ(d.Open(), 0);
-    ReadingWindow window;
-    window.d = &d;
-    d.RegisterWndTriggerHandler(&window);
-    d.UpdateHandlerFlags(1);
-    d.ChangeLengthTrigger(1);
+    ReadingWindow window(d);
     d.Arrive("first");
     d.Pass();  // returns only once the late handler has run
     EXPECT_EQ(window.read, "first");

@@ -47,8 +47,72 @@ TEST(ControllerModels, HoldTheLiveValuesAndEchoWrites) {
     EXPECT_EQ(a.Answer({0x03, {0x11, 0xB0, 0x00, 0x07}}), ExceptionPdu(0x03, modbus_error::IllegalAddress));
 }
 
+TEST(ControllerModels, TheUnlockWriteLeavesTheFirmwareVersion) {
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    const Pdu unlock{0x06, {0x47, 0x2A, 0x7E, 0x51}};
+    EXPECT_EQ(b.Answer(unlock), unlock);
+    EXPECT_EQ(b.Registers().Get(0x472A), 0x0160);
+    Station a = MakeController(1, LineFormat{}, ControllerModel::A);
+    EXPECT_EQ(a.Answer({0x06, {0x47, 0x1B, 0x7E, 0x51}}), (Pdu{0x06, {0x47, 0x1B, 0x7E, 0x51}}));
+    EXPECT_EQ(a.Registers().Get(0x471B), 0x0320);
+    // Any other value there is refused, and the version stays.
+    EXPECT_EQ(b.Answer({0x06, {0x47, 0x2A, 0x00, 0x01}}).value().Function, 0x86);
+    EXPECT_EQ(b.Registers().Get(0x472A), 0x0160);
+}
+
 TEST(ControllerModels, Names) {
     EXPECT_EQ(ControllerModelNamed("G"), ControllerModel::G);
     EXPECT_EQ(ControllerModelNamed("A-old"), ControllerModel::OlderA);
     EXPECT_EQ(ControllerModelNamed("g"), std::nullopt);
+}
+
+TEST(ControllerModels, StepThroughTheirImageAndTakeImageBytesOnlyAfterTheUnlock) {
+    const auto read = [](uint16_t Register) {
+        return Pdu{0x03, {static_cast<uint8_t>(Register >> 8), static_cast<uint8_t>(Register), 0x00, 0x01}};
+    };
+    const auto write = [](uint16_t Register, uint16_t Value) {
+        return Pdu{0x06, {static_cast<uint8_t>(Register >> 8), static_cast<uint8_t>(Register),
+                          static_cast<uint8_t>(Value >> 8), static_cast<uint8_t>(Value)}};
+    };
+    // Each read answers the index and its byte, and moves on round the image.
+    const struct {
+        ControllerModel model;
+        uint16_t image;
+    } readers[] = {{ControllerModel::A, 0x472F}, {ControllerModel::B, 0x474C}, {ControllerModel::C, 0x474C}};
+    for (const auto& r : readers) {
+        Station s = MakeController(1, LineFormat{}, r.model);
+        ImageRegister& image = *s.Memory().Image(r.image);
+        image.Index = 255;
+        image.Bytes[255] = 0x12;
+        image.Bytes[0] = 0x34;
+        EXPECT_EQ(s.Answer(read(r.image)), (Pdu{0x03, Words({0xFF12})}));
+        EXPECT_EQ(s.Answer(read(r.image)), (Pdu{0x03, Words({0x0034})}));
+        Pdu two = read(r.image);
+        two.Data[3] = 2;
+        EXPECT_EQ(s.Answer(two), ExceptionPdu(0x03, modbus_error::IllegalValue));
+    }
+    EXPECT_EQ(MakeController(1, LineFormat{}, ControllerModel::G).Memory().Image(0x474C), nullptr);
+
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    const Pdu image = write(0x474C, 0x2A05);
+    const Pdu unlock = write(0x472A, 0x7E51);
+    EXPECT_EQ(b.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalValue));
+    EXPECT_EQ(b.Answer(unlock), unlock);
+    EXPECT_EQ(b.Registers().Get(0x472A), 0x0160);  // the version stays
+    EXPECT_EQ(b.Answer(image), image);
+    EXPECT_EQ(b.Memory().Image(0x474C)->Bytes[0x2A], 0x05);
+    // Every write locks again, whatever it wrote.
+    EXPECT_EQ(b.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalValue));
+    b.Answer(unlock);
+    b.Answer(write(0x4701, 300));
+    EXPECT_EQ(b.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalValue));
+    EXPECT_EQ(b.Answer(write(0x472A, 0x1234)), ExceptionPdu(0x06, modbus_error::IllegalValue));
+    EXPECT_EQ(b.Answer(write(0x1017, 1)), write(0x1017, 1));
+    // Model 'A' unlocks at its own version register; model 'C' takes no image byte.
+    Station a = MakeController(1, LineFormat{}, ControllerModel::A);
+    EXPECT_EQ(a.Answer(write(0x471B, 0x7E51)), write(0x471B, 0x7E51));
+    EXPECT_TRUE(a.Memory().Unlocked);
+    Station c = MakeController(1, LineFormat{}, ControllerModel::C);
+    c.Answer(unlock);
+    EXPECT_EQ(c.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalAddress));
 }

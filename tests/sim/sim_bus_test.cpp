@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 using SimBusTest = BusFixture;
 
@@ -126,6 +128,16 @@ TEST_F(SimBusTest, CutsRtuFramesByLengthOrSilence) {
     const std::string own = Wire(FrameMode::Rtu, {0x01, 0x41, 0x12, 0x34});
     const std::string ownRefused = Wire(FrameMode::Rtu, {0x01, 0xC1, 0x01});
     EXPECT_EQ(ownRefused, Ask(own, ownRefused.size()));
+}
+
+TEST_F(SimBusTest, AnAsciiRequestHeldUpMidwayIsStillOneFrame) {
+    AddStation(1, Format(FrameMode::Ascii));
+    Send(kAsciiRead.substr(0, 7));
+    // The pause is the input here: longer than an RTU frame's silence, as
+    // when the program's writer is held up on a loaded machine.
+    std::this_thread::sleep_for(3 * SimBus::SilenceGap(9600));
+    EXPECT_EQ(kAsciiReadAnswer, Ask(kAsciiRead.substr(7), kAsciiReadAnswer.size()));
+    EXPECT_EQ(WaitLog(1).size(), 1u);
 }
 
 TEST_F(SimBusTest, LogsEveryRequest) {

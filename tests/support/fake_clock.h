@@ -4,7 +4,7 @@
 
 #include "serial/ticks.h"
 
-class TFakeClock : public Clock {
+class TFakeClock : public platform::Clock {
 public:
     TFakeClock() { SetLayerClock(this); }
     ~TFakeClock() override { SetLayerClock(nullptr); }

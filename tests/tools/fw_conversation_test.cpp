@@ -7,7 +7,6 @@
 
 #include "app/message_strings.h"
 #include "tests/tools/firmware_files.h"
-#include "tools/firmware/unlock_setting.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -26,7 +25,7 @@ protected:
         draft.Records = SampleRecords(Records);
         const Bytes file = FirmwareFileBytes(draft);
         image = LoadFirmwareRecords(file, *ReadFirmwareHeader(file), 0).Image;
-        conv.emplace(router.State(), image, 1, FwDefaultUnlockValue);
+        conv.emplace(router.State(), image, 1);
         router.State().FwTimer = FwHandle;
     }
 
@@ -181,26 +180,5 @@ TEST_F(Conversation, EraseTimeOutsLengthenTheNextEraseUpToACap) {
         EXPECT_EQ(Ticks(), ticks);
         EXPECT_EQ(TimeOut().Note, (FwNote{MsgRxTimeoutError, FwColour::Red}));
     }
-}
-
-TEST_F(Conversation, TheUnlockKeyIsASettingWithTheUsualDefault) {
-    const struct {
-        const char* Value;  // nullptr: not set
-        std::optional<uint16_t> Key;
-    } cases[] = {{nullptr, 0x7E51}, {"", 0x7E51}, {"1234", 0x1234}, {"abCD", 0xABCD},
-                 {"12345", std::nullopt}, {"12G4", std::nullopt}, {"0x12", std::nullopt}, {"-123", std::nullopt}};
-    for (const auto& c : cases) {
-        if (c.Value)
-            setenv(FwUnlockSetting, c.Value, 1);
-        else
-            unsetenv(FwUnlockSetting);
-        EXPECT_EQ(UnlockValueSetting(), c.Key) << (c.Value ? c.Value : "unset");
-    }
-    unsetenv(FwUnlockSetting);
-
-    Load(FwModelDor, 1);
-    conv.emplace(router.State(), image, 0x11, 0x1234);
-    // 11 06 47 2A 12 34: the sum 0xCE, its LRC 0x32.
-    EXPECT_EQ(conv->Start().Frame, Text(":1106472A123432\r\n"));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -273,29 +274,13 @@ TEST_F(FwUpdateTest, APortThatIsNotThereIsNamedAndNothingIsSent) {
     EXPECT_TRUE(BootSide().Log().empty());
 }
 
-TEST_F(FwUpdateTest, ADorUnlockKeyThatIsNotFourHexDigitsStopsTheUpdateBeforeTheLine) {
-    Controller(BootStart::OnRequest);
-    FirmwareDraft draft;
-    draft.Model = FwModelDor;
-    draft.Records = SampleRecords(1);
-    OpenFile(draft);
-    setenv("TCCOMM_FW_UNLOCK", "7E5", 1);
-    U().UpDateBt->click();
-    unsetenv("TCCOMM_FW_UNLOCK");
-    EXPECT_EQ(U().ErrMess->text(), "TCCOMM_FW_UNLOCK must be four hex digits");
-    EXPECT_EQ(arbiter.PortOwner(), OwnerFree);
-    EXPECT_TRUE(U().UpDateBt->isEnabled());
-    EXPECT_TRUE(bus.Log().Records().empty());
-}
-
 TEST_F(FwUpdateTest, AFileThatCannotBeReadSaysSoAndLeavesUpdateOff) {
-    // The file goes away between the choice and the reading.
-    const QString gone = dir.filePath(QStringLiteral("gone.kv"));
-    std::ofstream(gone.toStdString()) << "x";
+    // A FIFO is there but is never opened: reading it could wait for ever.
+    const QString gone = dir.filePath(QStringLiteral("pipe.kv"));
+    ASSERT_EQ(::mkfifo(gone.toLocal8Bit().constData(), 0600), 0);
     ModalWatch watch(true);
     ModalAnswer<QFileDialog> answer([&](QFileDialog& D) {
         D.selectFile(gone);
-        std::remove(gone.toLocal8Bit().constData());
         QMetaObject::invokeMethod(&D, "accept");
     });
     form->OpenBtClick();

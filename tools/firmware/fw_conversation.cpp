@@ -1,5 +1,7 @@
 #include "tools/firmware/fw_conversation.h"
 
+#include "monitor/monitor_constants.h"
+
 #include <algorithm>
 #include <array>
 
@@ -55,8 +57,8 @@ std::vector<uint8_t> BootLoaderFrame(uint8_t Command, std::span<const uint8_t> D
     return frame;
 }
 
-FwConversation::FwConversation(Port1State& State, const FirmwareImage& Image, uint8_t Station, uint16_t UnlockValue)
-    : s_(State), image_(Image), station_(Station), unlockValue_(UnlockValue) {}
+FwConversation::FwConversation(Port1State& State, const FirmwareImage& Image, uint8_t Station)
+    : s_(State), image_(Image), station_(Station) {}
 
 FwOutcome FwConversation::Start() {
     s_.FwStep = FwUnlockStep;
@@ -74,8 +76,8 @@ FwOutcome FwConversation::SendStep() {
     }
     const int n = image_.FwRecordCount();
     if (step == FwUnlockStep || step == FwEnableStep) {
-        out.Frame = step == FwUnlockStep ? UnlockWrite(station_, FwUnlockRegister, unlockValue_)
-                                         : UnlockWrite(station_, FwEnableRegister, FwEnableValue);
+        out.Frame = step == FwUnlockStep ? UnlockWrite(station_, FwUnlockRegister, UnlockValue)
+                                         : UnlockWrite(station_, FwEnableRegister, BootEnableValue);
         s_.FwReplyTicks = FwModbusTicks;
     } else if (step == FwOptionStep) {
         out.Frame = BootLoaderFrame(OptionCommand, {});

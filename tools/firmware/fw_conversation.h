@@ -43,8 +43,8 @@ struct FwOutcome {
 class FwConversation {
 public:
     // State: the router's (FwStep, FwReplyTicks, FwEraseExtraTicks).
-    // Station: the DOR's Modbus address. UnlockValue: the key written first.
-    FwConversation(Port1State& State, const FirmwareImage& Image, uint8_t Station, uint16_t UnlockValue);
+    // Station: the DOR's Modbus address.
+    FwConversation(Port1State& State, const FirmwareImage& Image, uint8_t Station);
 
     // Step 0, or 3 for a ZUR.
     FwOutcome Start();
@@ -65,7 +65,6 @@ private:
     Port1State& s_;
     const FirmwareImage& image_;
     uint8_t station_;
-    uint16_t unlockValue_;
     std::vector<uint8_t> sent_;
 };
 

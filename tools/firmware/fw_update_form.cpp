@@ -7,6 +7,7 @@
 
 #include "app/comm_settings.h"
 #include "app/disp_update_form.h"
+#include "app/file_dialogs.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/message_box.h"
@@ -17,10 +18,8 @@
 #include "serial/com_port.h"
 #include "serial/error_codes.h"
 #include "serial/exceptions.h"
-#include "tools/file_dialog.h"
 #include "tools/firmware/boot_line.h"
 #include "tools/firmware/password_form.h"
-#include "tools/firmware/unlock_setting.h"
 #include "tools/panel_colour.h"
 #include "ui_fw_update_form.h"
 
@@ -83,17 +82,17 @@ void TFWUpdate::OpenBtClick() {
     Ui::FwUpdateForm& u = *ui_;
     u.ProgressBar->setValue(0);
     ShowNote({});
-    const QString path = RunFileDialog(links_.OpenDialog(), *this, {DialogFilter(MsgFirmwareFileFilter)});
-    if (path.isEmpty()) return;
-    u.FileName->setText(path);
+    const auto path = RunFileDialog(links_.OpenDialog(), MsgFirmwareFileFilter, this);
+    if (!path) return;
+    u.FileName->setText(QString::fromStdString(path->string()));
     // Whatever happens below, what was loaded before is not what the name shows.
     u.UpDateBt->setEnabled(false);
-    const FirmwareBytes file = ReadFirmwareBytes(path.toStdString());
+    const FirmwareBytes file = ReadFirmwareBytes(*path);
     if (file.Result != FirmwareBytes::Outcome::Read) {
         if (file.Result == FirmwareBytes::Outcome::OpenError)
-            ShowFileError(*this, MsgFileOpenError, MsgFileErrorCaption);
+            ShowFileError(this, QString::fromUtf8(MsgFileOpenError), QString::fromUtf8(MsgFileErrorCaption));
         else
-            ShowFileError(*this, MsgBufferReadError, MsgBufferErrorCaption);
+            ShowFileError(this, QString::fromUtf8(MsgBufferReadError), QString::fromUtf8(MsgBufferErrorCaption));
         return;
     }
     const std::optional<FirmwareHeader> header = ReadFirmwareHeader(file.Bytes);
@@ -133,17 +132,11 @@ int TFWUpdate::AskFileKey() {
 void TFWUpdate::UpDateBtClick() {
     Ui::FwUpdateForm& u = *ui_;
     ShowNote({});
-    const std::optional<uint16_t> unlock = UnlockValueSetting();
-    if (image_.FwModelV == FirmwareModel::Dor && !unlock) {
-        ShowNote({MsgBadUnlockSetting, FwColour::Red});
-        return;
-    }
     if (!OpenPort()) return;
     u.UpDateBt->setEnabled(false);
     u.OpenBt->setEnabled(false);
     u.ProgressBar->setValue(0);
-    conversation_.emplace(links_.Router.State(), image_, static_cast<uint8_t>(u.Addr1->value()),
-                          unlock.value_or(FwDefaultUnlockValue));
+    conversation_.emplace(links_.Router.State(), image_, static_cast<uint8_t>(u.Addr1->value()));
     Apply(conversation_->Start());
 }
 

@@ -10,9 +10,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "app/file_dialogs.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
-#include "tools/file_dialog.h"
 #include "tools/recorder/recorder_colours.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/sweep.h"
@@ -25,7 +25,8 @@ constexpr int KeyJumpDelayMs = 2000;
 constexpr int TrackJumpDelayMs = 1000;
 constexpr int MostSampleTime = 99;
 
-QStringList RecordFilters() { return {DialogFilter(MsgRecFileFilter), DialogFilter(MsgCsvFileFilter)}; }
+// Both record formats in one dialog: the extension chosen selects the format.
+std::string RecordFilters() { return std::string(MsgRecFileFilter) + '|' + MsgCsvFileFilter; }
 
 // The record number typed, from 0 up; nothing for any other text.
 std::optional<int> RecordNumber(const QString& Text) {
@@ -48,31 +49,25 @@ void TPRecord::SaveBtClick() {
         u.SaveBt->setChecked(false);
         return;
     }
-    QFileDialog& dialog = links_.SaveDialog();
-    // The name is taken as typed, and an existing file is asked about below.
-    const QString suffix = dialog.defaultSuffix();
-    dialog.setDefaultSuffix(QString());
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    const QString path = RunFileDialog(dialog, *this, RecordFilters());
-    dialog.setDefaultSuffix(suffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (path.isEmpty()) {
+    // An existing file is asked about below.
+    const auto path = RunFileDialog(links_.SaveDialog(), RecordFilters(), this);
+    if (!path) {
         u.SaveBt->setChecked(false);
         return;
     }
-    const QString name = QFileInfo(path).fileName();
-    if (QFileInfo::exists(path) &&
-        QMessageBox::question(this, QCoreApplication::applicationName(), QString::fromUtf8(MsgOverwriteFile) + name,
-                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (std::filesystem::exists(*path) &&
+        !AskOkCancel(this, QString::fromUtf8(MsgOverwriteFile) + QString::fromStdString(path->filename().string()))) {
         u.SaveBt->setChecked(false);
         return;
     }
-    s_.RecFilePath = path.toStdString();
+    s_.RecFilePath = *path;
     s_.RecSaveOn = true;
     s_.RecFileWritten = false;
 }
 
-void TPRecord::FileError() { ShowFileError(*this, MsgFileOpenError, MsgFileErrorCaption); }
+void TPRecord::FileError() {
+    ShowFileError(this, QString::fromUtf8(MsgFileOpenError), QString::fromUtf8(MsgFileErrorCaption));
+}
 
 void TPRecord::RePlayBtClick() {
     Ui::RecorderForm& u = *ui_;
@@ -88,12 +83,12 @@ void TPRecord::RePlayBtClick() {
     StopRecording();
     for (int d = 0; d < RecDevices; ++d) ShowPv(d, "");
 
-    const QString chosen = RunFileDialog(links_.OpenDialog(), *this, RecordFilters());
-    if (chosen.isEmpty()) {
+    const auto chosen = RunFileDialog(links_.OpenDialog(), RecordFilters(), this);
+    if (!chosen) {
         LeaveReplayMode();
         return;
     }
-    const std::filesystem::path path = chosen.toStdString();
+    const std::filesystem::path path = *chosen;
     const auto file = OpenRecordFile(path);
     if (!file || !LoadRecords(*file, 0, std::min(file->Total, ReplayCache::Capacity), s_.Cache)) {
         FileError();

@@ -1,0 +1,12 @@
+#pragma once
+// The model 'G' extension pages: poll stages 20-24 and 27-32 of the
+// selected slot (alarm options and delays, analogue output tuning, SV
+// control, PV gain and filter, output inverse bits, tuning mode, PID sets,
+// CT ranges, remote limits, program start, options, event modes, output
+// limits). Widget-free.
+#include "monitor/monitor_state.h"
+#include "monitor/panel_changes.h"
+
+// The answer in RxWords of stage PollStage for PolledSlot; stages of the
+// other pages change nothing.
+PanelChanges DecodeModelGPage(MonitorState& S);

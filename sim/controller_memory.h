@@ -1,0 +1,38 @@
+#pragma once
+// What a controller keeps behind its registers: images of 256 bytes that it
+// steps through behind one register each, and the unlock that some writes
+// need. A station serves them once ServeControllerMemory has been called.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class Station;
+
+// The value written to the unlock register that unlocks the controller
+// until its next write.
+inline constexpr uint16_t SimUnlockValue = 0x7E51;
+
+struct ImageRegister {
+    uint16_t Register = 0;
+    std::array<uint8_t, 256> Bytes{};
+    // The byte the next read answers; each read answers (index << 8) | byte
+    // and moves on, round the image.
+    uint8_t Index = 0;
+    // A write of (index << 8) | byte stores the byte, right after the
+    // unlock only.
+    bool Writable = false;
+};
+
+struct ControllerMemory {
+    // The register that takes the unlock value; 0 for none.
+    uint16_t UnlockRegister = 0;
+    bool Unlocked = false;
+    std::vector<ImageRegister> Images;
+
+    ImageRegister* Image(uint16_t Register);
+};
+
+// Functions 3 and 6 of the station go through its memory first: a read of
+// one image register, the unlock write, an image write; everything else
+// reaches its register file, and every write locks the controller again.
+void ServeControllerMemory(Station& S);

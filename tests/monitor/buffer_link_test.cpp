@@ -1,0 +1,168 @@
+// The parameter buffer's upload and download end to end: the whole engine on
+// the real serial layer, simulated controllers on a pseudo-terminal that
+// step through their image, want the unlock before an image write, and act
+// on a broadcast without answering it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/message_strings.h"
+#include "monitor/buffer_transfer.h"
+#include "monitor/monitor_engine.h"
+#include "tests/monitor/fake_dialogs.h"
+#include "tests/monitor/link_rig.h"
+
+namespace {
+struct BufferLink : LinkParts {
+    BufferLink() : LinkParts(CommMode::Ascii), engine(state, settings, line, gap, view, hooks) {
+        Deliver(engine.Requests);
+        engine.Requests.ResetMonitorState();
+        transfer.InstallHooks(hooks);
+    }
+
+    // Slot 0 polls the controller at station 1 as one of this firmware that
+    // allows edits over the line.
+    void Connect(uint16_t Firmware) {
+        engine.Slots.RunBt0Click(0);
+        ASSERT_TRUE(PumpUntil([&] { return state.ModelLetter[0] != ModelUnknown && state.PollStage >= 2; }));
+        state.EditAllowed[0] = 1;
+        state.FirmwareVersion[0] = Firmware;
+    }
+
+    // The writes the controllers saw from record From on, unlocks apart.
+    std::vector<RequestRecord> Writes(size_t From, int& Unlocks) const {
+        std::vector<RequestRecord> writes;
+        Unlocks = 0;
+        const auto log = bus.Log().Records();
+        for (size_t k = From; k < log.size(); ++k) {
+            if (log[k].Function != 0x06) continue;
+            if (log[k].Value == 0x7E51 && (log[k].Address == 0x472A || log[k].Address == 0x471B))
+                ++Unlocks;
+            else
+                writes.push_back(log[k]);
+        }
+        return writes;
+    }
+
+    MonitorEngine engine;
+    BufferTransfer transfer{state, view};
+    FakeDialogs dialogs;
+};
+
+// A buffer whose every byte is its own: byte n = n * 3 + 1.
+void Fill(ParameterBytes& B, uint8_t Model) {
+    for (int n = 0; n < 256; ++n) B[n] = static_cast<uint8_t>(n * 3 + 1);
+    B[256] = Model;
+}
+
+int Word(const ParameterBytes& B, int N) { return B[N] << 8 | B[N + 1]; }
+}  // namespace
+
+TEST(BufferLink, AnUploadUnlocksThenPlacesEveryByteWhereTheControllerSays) {
+    BufferLink rig;
+    rig.AddController(1, ControllerModel::A);
+    rig.bus.Edit(1, [](Station& s) {
+        ImageRegister& image = *s.Memory().Image(0x472F);
+        image.Index = 0x9C;  // where the controller happens to be
+        for (int i = 0; i < 256; ++i) image.Bytes[i] = static_cast<uint8_t>(i * 5 + 1);
+    });
+    rig.Connect(0x0320);
+    const size_t from = rig.bus.Log().Records().size();
+    ASSERT_TRUE(rig.transfer.UPLOAD1Click());
+    ASSERT_TRUE(PumpUntil([&] { return !rig.view.told.empty(); }));
+    EXPECT_EQ(rig.view.told[0].Text, "RUA V3.20 parameters successful upload into buffer");
+    const auto& b = rig.state.ParameterBuffer;
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(b[i], static_cast<uint8_t>(i * 5 + 1)) << i;
+    EXPECT_EQ(b[259], static_cast<uint8_t>('A' + 0x03 + 0x20));
+    // The unlock goes first, then the image register is read 256 times.
+    const auto log = rig.bus.Log().Records();
+    size_t k = from;
+    while (k < log.size() && log[k].Function != 0x06) ++k;
+    ASSERT_LT(k + 256, log.size());
+    EXPECT_EQ(log[k].Address, 0x471B);
+    EXPECT_EQ(log[k].Value, 0x7E51);
+    for (size_t r = k + 1; r <= k + 256; ++r) EXPECT_EQ(log[r].Address, 0x472F);
+    EXPECT_TRUE(LinkParts::Shown().empty());
+}
+
+TEST(BufferLink, ADownloadIsTakenByTheControllerEachImageWriteAfterItsUnlock) {
+    const struct Case {
+        const char* what;
+        ControllerModel model;
+        uint8_t letter;
+        uint16_t firmware;
+        int byte15, major;
+        size_t writes;
+        int unlocks;
+    } cases[] = {
+        {"model C without its outputs", ControllerModel::C, 'C', 0x0110, 1, 1, 25, 0},
+        {"model B at V1.60", ControllerModel::B, 'B', 0x0160, 0, 1, 92, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BufferLink rig;
+        rig.AddController(1, c.model);
+        rig.Connect(c.firmware);
+        auto& b = rig.state.ParameterBuffer;
+        Fill(b, c.letter);
+        b[15] = static_cast<uint8_t>(c.byte15);
+        b[257] = static_cast<uint8_t>(c.major);
+        const size_t from = rig.bus.Log().Records().size();
+        ASSERT_TRUE(rig.transfer.DOWNLOAD1Click(false, rig.dialogs));
+        ASSERT_TRUE(PumpUntil([&] { return !rig.state.DownloadActive; }));
+        int unlocks = 0;
+        const std::vector<RequestRecord> writes = rig.Writes(from, unlocks);
+        EXPECT_EQ(writes.size(), c.writes);
+        EXPECT_EQ(unlocks, c.unlocks);
+        // The controller took every write.
+        EXPECT_EQ(rig.state.ErrorCount[0], 0u);
+        for (const RequestRecord& w : writes) EXPECT_EQ(w.Station, 1);
+        EXPECT_EQ(rig.bus.Register(1, 0x4701), Word(b, 24));
+        if (c.letter == 'C') {
+            EXPECT_NE(rig.bus.Register(1, 0x4702), Word(b, 100));
+        } else {
+            // Image bytes 124-137 and 174-213, each taken after its unlock.
+            rig.bus.Edit(1, [&](Station& s) {
+                const ImageRegister& image = *s.Memory().Image(0x474C);
+                for (int i = 124; i <= 137; ++i) EXPECT_EQ(image.Bytes[i], b[i]) << i;
+                for (int i = 174; i <= 213; ++i) EXPECT_EQ(image.Bytes[i], b[i]) << i;
+            });
+            EXPECT_NE(rig.bus.Register(1, 0x4756), b[179]);
+        }
+        // The page is read again.
+        EXPECT_TRUE(PumpUntil([&] { return rig.state.PollStage >= 15; }));
+        EXPECT_TRUE(LinkParts::Shown().empty());
+    }
+}
+
+TEST(BufferLink, ABroadcastReachesEveryControllerAndEachStepEndsByItsSilence) {
+    BufferLink rig;
+    rig.AddController(1, ControllerModel::C);
+    rig.AddController(2, ControllerModel::C);
+    rig.Connect(0x0110);
+    auto& b = rig.state.ParameterBuffer;
+    Fill(b, 'C');
+    const size_t from = rig.bus.Log().Records().size();
+    ASSERT_TRUE(rig.transfer.DOWNLOAD1Click(true, rig.dialogs));
+    // Each broadcast goes unanswered; its wait is run out once the
+    // controllers have seen it. The first four steps show it.
+    int unlocks = 0;
+    while (rig.Writes(from, unlocks).size() < 4) {
+        const size_t seen = rig.bus.Log().Records().size();
+        if (rig.bus.Log().Records().back().Station == 0 && rig.state.RequestOutstanding) rig.RunOutReplyTimer();
+        ASSERT_TRUE(PumpUntil([&] { return rig.bus.Log().Records().size() > seen; }));
+    }
+    const std::vector<RequestRecord> writes = rig.Writes(from, unlocks);
+    for (const RequestRecord& w : writes) {
+        EXPECT_EQ(w.Station, 0);
+        EXPECT_FALSE(w.Answered);
+    }
+    EXPECT_EQ(rig.state.DownloadStep, 3);
+    for (uint8_t station : {1, 2}) {
+        EXPECT_EQ(rig.bus.Register(station, 0x4717), (b[12] & 0x7F) | 1);
+        EXPECT_EQ(rig.bus.Register(station, 0x4719), b[15]);
+    }
+    EXPECT_EQ(rig.state.ErrorCount[0], 0u);
+    EXPECT_TRUE(LinkParts::Shown().empty());
+}

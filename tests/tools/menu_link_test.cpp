@@ -1,0 +1,201 @@
+// The menu editor end to end: the window's handlers, the monitor's engine
+// on the real serial layer, and a simulated model G controller with its
+// menu settings on a pseudo-terminal.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "monitor/menu_transfer.h"
+#include "monitor/monitor_engine.h"
+#include "sim/menu_settings.h"
+#include "tests/monitor/link_rig.h"
+#include "tests/app/modal_watch.h"
+#include "tools/menu/level_and_hide_form.h"
+#include "tools/menu/menu_items.h"
+#include "ui_level_and_hide_form.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// A menu request as the controller saw it: register, and the value written
+// (function 6) or 0 for a read.
+struct MenuReq {
+    int Register, Written;
+    bool operator==(const MenuReq&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const MenuReq& r) {
+    return os << "{0x" << std::hex << r.Register << ", 0x" << r.Written << std::dec << "}";
+}
+
+MenuReq Select(int Number) { return {0x112A, 0x2000 | Number}; }
+MenuReq ReadLevel() { return {0x112B, 0}; }
+MenuReq ReadHide() { return {0x112A, 0}; }
+
+struct Tables {
+    std::array<int, MenuItemCount> Level{}, Hide{};
+    bool operator==(const Tables&) const = default;
+};
+
+// Levels, then hide states, one digit an item.
+void PrintTo(const Tables& t, std::ostream* os) {
+    for (const auto* column : {&t.Level, &t.Hide}) {
+        *os << ' ';
+        for (int v : *column) *os << v;
+    }
+}
+
+struct MenuLink : LinkParts {
+    MenuLink()
+        : LinkParts(CommMode::Ascii), engine(state, settings, line, gap, view, hooks), form(state, {dialog, dialog}) {
+        Deliver(engine.Requests);
+        engine.Requests.ResetMonitorState();
+        form.InstallHooks(hooks);
+        AddController(1, ControllerModel::G);
+        engine.Slots.RunBt0Click(0);
+        EXPECT_TRUE(PumpUntil([&] { return state.ModelLetter[0] == ModelG; }));
+    }
+
+    // The controller's settings, as it holds them now.
+    Tables Controller() {
+        Tables t;
+        bus.Edit(1, [&](Station& s) {
+            const MenuSettings& m = *MenuSettingsOf(s);
+            for (int i = 0; i < MenuItemCount; ++i) {
+                t.Level[i] = m.Level[i];
+                t.Hide[i] = m.Hide[i];
+            }
+        });
+        return t;
+    }
+    void SetController(void (*Set)(int Index, uint16_t& Level, uint16_t& Hide)) {
+        bus.Edit(1, [&](Station& s) {
+            MenuSettings& m = *MenuSettingsOf(s);
+            for (int i = 0; i < MenuItemCount; ++i) Set(i, m.Level[i], m.Hide[i]);
+        });
+    }
+    Tables Editor() const { return {state.MenuLevelTable, state.MenuHideTable}; }
+
+    // The menu requests from the Skip-th on; polls are left out.
+    std::vector<MenuReq> MenuRequests(size_t Skip = 0) const {
+        std::vector<MenuReq> out;
+        for (const RequestRecord& r : bus.Log().Records())
+            if (r.Address == 0x112A || r.Address == 0x112B)
+                out.push_back({r.Address, r.Function == 0x06 ? r.Value : 0});
+        out.erase(out.begin(), out.begin() + std::min(Skip, out.size()));
+        return out;
+    }
+    bool Ended() const { return !state.MenuLoadRequest && !state.MenuReadAllRequest && !state.MenuWriteAllRequest; }
+
+    static QFileDialog& dialog() {
+        static QFileDialog d;
+        return d;
+    }
+
+    MonitorEngine engine;
+    TLevelAndHide form;
+};
+
+void Varied(int i, uint16_t& Level, uint16_t& Hide) {
+    Level = static_cast<uint16_t>(i * 7 % 3);
+    Hide = static_cast<uint16_t>(i / 2 % 2);
+}
+}  // namespace
+
+TEST(MenuLink, ReadAllAsksEachItemInTurnAndWriteAllSendsHideThenLevel) {
+    MenuLink rig;
+    rig.SetController(Varied);
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    std::vector<MenuReq> expected;
+    for (int i = 0; i < MenuItemCount; ++i)
+        expected.insert(expected.end(), {Select(MenuItemNumberOf(i)), ReadLevel(), ReadHide()});
+    EXPECT_EQ(rig.MenuRequests(), expected);
+    EXPECT_EQ(rig.Editor(), rig.Controller());
+    EXPECT_EQ(rig.form.CellText(2, 1), "Operation");
+    EXPECT_EQ(rig.form.CellText(6, 3), "Hide");
+    EXPECT_EQ(rig.form.CellText(8, 32), QString::fromStdString(MenuLevelText(92 * 7 % 3)));
+    EXPECT_TRUE(rig.form.Controls().UploadAllMenuBtn->isEnabled());
+
+    // Every item changed, then written back.
+    Tables wanted;
+    for (int i = 0; i < MenuItemCount; ++i) {
+        wanted.Level[i] = rig.state.MenuLevelTable[i] = (i + 1) % 3;
+        wanted.Hide[i] = rig.state.MenuHideTable[i] = (i + 1) % 2;
+    }
+    const size_t before = rig.MenuRequests().size();
+    rig.form.UploadAllMenuBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    expected.clear();
+    for (int i = 0; i < MenuItemCount; ++i) {
+        const int n = MenuItemNumberOf(i);
+        expected.insert(expected.end(), {{0x112A, wanted.Hide[i] << 12 | n}, {0x112B, wanted.Level[i] << 12 | n}});
+    }
+    EXPECT_EQ(rig.MenuRequests(before), expected);
+    EXPECT_EQ(rig.Controller(), wanted);
+    EXPECT_FALSE(rig.form.Controls().MenuBar->isVisible());
+    EXPECT_TRUE(LinkParts::Shown().empty());
+}
+
+TEST(MenuLink, AComboChangeDuringReadAllCorruptsNothing) {
+    MenuLink rig;
+    rig.SetController(Varied);
+    Ui::LevelAndHideForm& ui = rig.form.Controls();
+    ui.MenuNumber->setText("205");
+    rig.form.LoadMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }));
+    const int index = *MenuItemIndexOf(205);
+    EXPECT_EQ(ui.MenuLevelBox->currentIndex(), index * 7 % 3);
+    EXPECT_EQ(ui.MenuHideBox->currentIndex(), index / 2 % 2);
+
+    rig.form.LoadAllMenuInfoBtnClick();
+    // Between an item's selection and its reads; the controller points at
+    // the item a write names.
+    ASSERT_TRUE(PumpUntil([&] {
+        return rig.state.MenuReadIndex >= 5 && rig.state.MenuSelectDone && !rig.state.MenuLevelDone;
+    }));
+    const int item = rig.state.MenuReadIndex;
+    ui.MenuLevelBox->setFocus();
+    QTest::keyClick(ui.MenuLevelBox, ui.MenuLevelBox->currentIndex() == 2 ? Qt::Key_Up : Qt::Key_Down);
+    const int chosen = ui.MenuLevelBox->currentIndex();
+    ASSERT_TRUE(rig.state.WritePending);
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+
+    EXPECT_EQ(rig.Controller().Level[index], chosen);
+    EXPECT_EQ(rig.Editor(), rig.Controller());
+    // Every item selected in its turn; the one the write came between is
+    // selected again.
+    std::vector<int> selected;
+    for (const MenuReq& r : rig.MenuRequests())
+        if (r.Written & 0x2000) selected.push_back(r.Written & 0xFFF);
+    std::vector<int> expected{205};
+    for (int i = 0; i < MenuItemCount; ++i) {
+        expected.push_back(MenuItemNumberOf(i));
+        if (i == item) expected.push_back(MenuItemNumberOf(i));
+    }
+    EXPECT_EQ(selected, expected);
+}
+
+TEST(MenuLink, ValuesTheControllerHoldsOutsideTheRangesAreShownAndNeverWrittenBack) {
+    MenuLink rig;
+    rig.SetController([](int i, uint16_t& Level, uint16_t& Hide) {
+        Level = i == 3 ? 7 : 0;
+        Hide = i == 40 ? 2 : 1;
+    });
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    EXPECT_EQ(rig.form.CellText(2, 4), "? 7");
+    EXPECT_EQ(rig.form.CellText(6, 15), "? 2");
+    const size_t before = rig.MenuRequests().size();
+    ModalWatch watch;
+    rig.form.UploadAllMenuBtnClick();
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text.toStdString(), std::string("P104") + MsgMenuOutOfRange);
+    PumpFor(50ms);
+    EXPECT_EQ(rig.MenuRequests().size(), before);
+}
