@@ -1,5 +1,8 @@
 #include "sim/sim_bus.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
@@ -99,6 +102,15 @@ void SimBus::Stop() {
     thread_.join();
 }
 
+std::chrono::nanoseconds SimBus::ThreadCpuTime() {
+    clockid_t clock;
+    timespec ts{};
+    if (!thread_.joinable() || pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return std::chrono::nanoseconds::zero();
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 bool SimBus::WaitStop(steady_clock::duration d) {
     std::unique_lock lock(mutex_);
     return stopAsked_.wait_for(lock, d, [&] { return stopping_; });
@@ -115,7 +127,7 @@ void SimBus::Run() {
         const auto now = steady_clock::now();
         const bool quiet = framer.Pending() && now >= quietAt;
         const auto until = !framer.Pending() ? now + kIdlePoll : quiet ? now : std::min(quietAt, now + kIdlePoll);
-        const std::string got = line_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
+        const std::string got = paced_.ReadAvailable(std::chrono::ceil<milliseconds>(until - now));
         // Silent only when nothing waits once the gap has passed: a byte
         // waiting then means this thread was held up, and the frame goes on.
         if (got.empty() && quiet) {
@@ -205,7 +217,7 @@ void SimBus::Send(const Reply& reply) {
     auto size = reply.Faults.Chunks.begin();
     while (!rest.empty()) {
         const size_t n = size != reply.Faults.Chunks.end() ? std::min(*size++, rest.size()) : rest.size();
-        if (!line_.Write(rest.substr(0, n))) return;
+        if (!paced_.Write(rest.substr(0, n))) return;
         rest.remove_prefix(n);
         if (!rest.empty() && WaitStop(reply.Faults.ChunkPause)) return;
     }

@@ -6,6 +6,7 @@
 #include "sim/boot_loader.h"
 #include "sim/fault_set.h"
 #include "sim/modbus_frame.h"
+#include "sim/paced_line.h"
 #include "sim/pty_line.h"
 #include "sim/request_framer.h"
 #include "sim/request_log.h"
@@ -54,6 +55,11 @@ public:
 
     const RequestLog& Log() const { return log_; }
 
+    // The line's pace and the exchanges it carried (sim/paced_line.h).
+    PacedLine& Line() { return paced_; }
+    // CPU time the bus's thread has used; zero while it does not run.
+    std::chrono::nanoseconds ThreadCpuTime();
+
     // How long the line must stay quiet to end an RTU frame of no known
     // length: 3.5 characters of 11 bits, but never under 20 ms. A
     // pseudo-terminal has no bit timing, so the floor is what keeps a frame
@@ -81,6 +87,7 @@ private:
     bool WaitStop(std::chrono::steady_clock::duration d);
 
     PtyLine line_;
+    PacedLine paced_{line_};
     mutable std::mutex mutex_;
     std::condition_variable stopAsked_;
     bool stopping_ = false;

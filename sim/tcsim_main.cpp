@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     try {
         SimBus bus;
         for (const StationOptions& s : options.Stations) bus.AddStation(MakeStation(s));
+        if (options.Paced) {
+            const LineFormat& format = options.Stations.front().Format;
+            bus.Line().Pace(format.DataBits, format.Parity);
+        }
         if (options.BootLoader) {
             bus.AddBootLoader(*options.BootLoader);
             bus.EditBootLoader([&](BootLoader& b) { b.Faults() = options.BootLoaderFaults; });

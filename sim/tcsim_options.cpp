@@ -107,6 +107,10 @@ public:
                 out_.Help = true;
                 continue;
             }
+            if (opt == "--paced") {
+                out_.Paced = true;
+                continue;
+            }
             if (opt == "--moving-pv") {
                 Current().MovingPv = true;
                 continue;
@@ -131,6 +135,7 @@ public:
         for (StationOptions& s : out_.Stations)
             if (!explicitBits_[s.Address] && s.Format.Mode == FrameMode::Rtu) s.Format.DataBits = 8;
         if (out_.Error.empty()) CheckRtuBits();
+        if (out_.Error.empty() && out_.Paced) CheckOneCharacterFrame();
         return out_;
     }
 
@@ -276,6 +281,14 @@ private:
                 return Fail("station " + std::to_string(s.Address) + ": RTU needs 8 data bits");
     }
 
+    // A paced line carries one kind of character.
+    void CheckOneCharacterFrame() {
+        const LineFormat& first = out_.Stations.front().Format;
+        for (const StationOptions& s : out_.Stations)
+            if (s.Format.DataBits != first.DataBits || s.Format.Parity != first.Parity)
+                return Fail("--paced needs the same data bits and parity at every station");
+    }
+
     TcsimOptions out_;
     std::array<bool, 256> explicitBits_{};
 };
@@ -332,6 +345,13 @@ std::string TcsimUsage() {
            "                        the erase, the first record write or the verify;\n"
            "                        may be repeated\n"
            "\n"
+           "The line:\n"
+           "  --paced               carries each character in the time its bits take on a\n"
+           "                        serial line: a start bit, the stations' data bits and\n"
+           "                        parity, and the bit rate and stop bits the program has\n"
+           "                        set (all stations must have the same data bits and\n"
+           "                        parity); without it, bytes pass at once\n"
+           "\n"
            "Without --station, station 1 is served. Options before the first --station\n"
            "describe station 1, which is then served too.\n"
            "\n"
@@ -340,8 +360,8 @@ std::string TcsimUsage() {
            " (hex), 0 unless set with --reg, with\n"
            "function 3 (read) and 6 (write one); any other register is an illegal address.\n"
            "\n"
-           "Data bits and parity are for the record: a pseudo-terminal carries the bit rate\n"
-           "and the stop bits only.\n"
+           "Data bits and parity are for the record (and the pace of --paced): a\n"
+           "pseudo-terminal carries the bit rate and the stop bits only.\n"
            "\n"
            "Exit status: 0 when interrupted, 1 when no line could be served, 2 for bad\n"
            "arguments.\n";

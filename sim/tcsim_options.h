@@ -30,6 +30,8 @@ struct TcsimOptions {
     // The line's controller has a boot loader, with these faults.
     std::optional<BootStart> BootLoader;
     ::BootFaults BootLoaderFaults;
+    // The line carries each character in the time its bits take.
+    bool Paced = false;
     std::string Error;  // empty when the arguments were good
 };
 

@@ -110,6 +110,9 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--boot-loader", "later"},
         {"--boot-loader", "now", "--boot-fault", "sum"},
         {"--boot-fault", "erase"},
+        {"--paced", "1"},
+        {"--paced", "--station", "1", "--station", "2", "--parity", "odd"},
+        {"--paced", "--station", "1", "--station", "2", "--data-bits", "8"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -131,6 +134,16 @@ TEST(TcsimOptions, TakesTheBootLoaderAndItsFaults) {
     all.WrongOptionByte = all.EraseFails = all.VerifyFails = true;
     all.WriteFailsAt = 0;
     EXPECT_EQ(faulty.BootLoaderFaults, all);
+}
+
+// The pace is the line's, so its stations share one character frame.
+TEST(TcsimOptions, PacesALineOfOneCharacterFrame) {
+    EXPECT_FALSE(ParseTcsimArgs({}).Paced);
+    const TcsimOptions paced = ParseTcsimArgs({"--station", "2", "--mode", "rtu", "--paced", "--station", "3", "--mode",
+                                               "rtu", "--baud", "38400"});
+    EXPECT_EQ(paced.Error, "");
+    EXPECT_TRUE(paced.Paced);
+    EXPECT_EQ(paced.Stations, (std::vector<StationOptions>{At(2, FrameMode::Rtu), At(3, FrameMode::Rtu, 38400)}));
 }
 
 TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
@@ -166,6 +179,6 @@ TEST(TcsimOptions, HelpListsTheRegistersServedAndTheFaults) {
     const std::string usage = TcsimUsage();
     EXPECT_NE(usage.find("1000-100F and 4700-477F"), std::string::npos);
     for (const char* option : {"--silent", "--delay", "--chunks", "--chunk-pause", "--noise", "--bad-checksum",
-                               "--wrong-station", "--exception", "--altered-echo", "--moving-pv"})
+                               "--wrong-station", "--exception", "--altered-echo", "--moving-pv", "--paced"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

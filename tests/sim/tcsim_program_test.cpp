@@ -135,22 +135,26 @@ TEST(TcsimProgram, RefusesBadArgumentsWithStatusTwo) {
     }
 }
 
+// Opens the line tcsim says it serves, at the bit rate.
+void OpenServedLine(Tcsim& Sim, SerialDevice& Client, uint32_t Baud) {
+    ASSERT_TRUE(Sim.Started());
+    const std::string line = Sim.FirstLine(10s);
+    const std::string prefix = "tcsim: serving on ";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    ASSERT_EQ(Client.Open(line.substr(prefix.size())), 0u);
+    SerialLineSettings settings;
+    settings.BaudRate = Baud;
+    ASSERT_EQ(Client.Apply(settings), 0u);
+}
+
 // It says where it serves, answers there with the fault it was given, and
 // ends cleanly on either signal.
 TEST(TcsimProgram, ServesWithItsFaultsUntilASignalEndsIt) {
     for (const int ending : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(ending);
         Tcsim sim({"--reg", "1000=64", "--exception", "2"});
-        ASSERT_TRUE(sim.Started());
-        const std::string line = sim.FirstLine(10s);
-        const std::string prefix = "tcsim: serving on ";
-        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-
         SerialDevice client;
-        ASSERT_EQ(client.Open(line.substr(prefix.size())), 0u);
-        SerialLineSettings settings;
-        settings.BaudRate = 9600;
-        ASSERT_EQ(client.Apply(settings), 0u);
+        OpenServedLine(sim, client, 9600);
         ASSERT_TRUE(WriteDevice(client, Wire(FrameMode::Ascii, {0x01, 0x03, 0x10, 0x00, 0x00, 0x01})));
         const std::string refusal = Wire(FrameMode::Ascii, {0x01, 0x83, 0x02});
         EXPECT_EQ(ReadDevice(client, refusal.size(), 5s), refusal);
@@ -159,4 +163,20 @@ TEST(TcsimProgram, ServesWithItsFaultsUntilASignalEndsIt) {
         sim.Signal(ending);
         EXPECT_EQ(sim.ExitStatus(10s), 0);
     }
+}
+
+// Paced, a request and its answer take at least the time their characters
+// take on the line: 32 of 10 bits (7E1) at 38400 bit/s.
+TEST(TcsimProgram, PacesTheLineWhenAsked) {
+    Tcsim sim({"--paced", "--baud", "38400", "--reg", "1000=64"});
+    SerialDevice client;
+    OpenServedLine(sim, client, 38400);
+    const std::string request = Wire(FrameMode::Ascii, {0x01, 0x03, 0x10, 0x00, 0x00, 0x01});
+    const std::string answer = Wire(FrameMode::Ascii, {0x01, 0x03, 0x02, 0x00, 0x64});
+    const auto start = Clock::now();
+    ASSERT_TRUE(WriteDevice(client, request));
+    EXPECT_EQ(ReadDevice(client, answer.size(), 5s), answer);
+    EXPECT_GE(Clock::now() - start, std::chrono::nanoseconds((request.size() + answer.size()) * 10 * 1'000'000'000LL / 38400));
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.ExitStatus(10s), 0);
 }
