@@ -222,7 +222,9 @@ void TPMonitor::closeEvent(QCloseEvent* Event) {
 template <class T>
 T* TPMonitor::SlotControl(const char* Name, int Slot) const {
     if (!IsSlot(Slot)) return nullptr;
-    return findChild<T*>(QString::fromLatin1(Name).arg(Slot));
+    // From the table of named controls: searching the window's tree for
+    // each request's counter cost more than the rest of its handling.
+    return panel_->Find<T>(QString::fromLatin1(Name).arg(Slot).toStdString());
 }
 
 void TPMonitor::ShowErrMessage(const std::string& Text) { ui_->ErrMessage->setText(QString::fromStdString(Text)); }

@@ -27,11 +27,12 @@ PollScheduler::PollScheduler(MonitorState& State, RequestEngine& Engine, DeviceS
 void PollScheduler::Send(RequestKind Kind, uint8_t Function, uint16_t Register, uint16_t Data) {
     MonitorState& s = state_;
     s.SentKind = Kind;
-    if (IsSlot(s.AddressedSlot)) {
-        ++s.ExecCount[s.AddressedSlot];
-        view_.ShowExecCount(s.AddressedSlot, s.ExecCount[s.AddressedSlot]);
-    }
+    const int slot = s.AddressedSlot;
+    if (IsSlot(slot)) ++s.ExecCount[slot];
     engine_.SendFrame(Function, Register, Data);
+    // The counter is shown once the frame is on its way: the line waits for
+    // nothing the window does.
+    if (IsSlot(slot)) view_.ShowExecCount(slot, s.ExecCount[slot]);
 }
 
 void PollScheduler::SendNextRequest() {
