@@ -1,6 +1,7 @@
 #include "bench/bench_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -41,6 +42,13 @@ double Median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     const size_t mid = Values.size() / 2;
     return Values.size() % 2 ? Values[mid] : (Values[mid - 1] + Values[mid]) / 2;
+}
+
+double Quantile(std::vector<double> Values, double Q) {
+    if (Values.empty()) return 0;
+    std::sort(Values.begin(), Values.end());
+    const auto rank = static_cast<size_t>(std::ceil(Q * static_cast<double>(Values.size())));
+    return Values[std::clamp<size_t>(rank, 1, Values.size()) - 1];
 }
 
 Comparison::Comparison(std::string Title, std::string Unit, double WorkPerRun)

@@ -34,6 +34,8 @@ struct RunFigures {
 };
 
 double Median(std::vector<double> Values);
+// The value below which the fraction Q of the values lie (nearest rank).
+double Quantile(std::vector<double> Values, double Q);
 
 // The clocks of one run, started when made.
 class RunClock {
