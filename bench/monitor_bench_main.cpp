@@ -29,24 +29,15 @@ int Usage() {
     return 2;
 }
 
-LineFormat Format(uint32_t Baud, FrameMode Mode, int DataBits, ParityMode Parity) {
-    LineFormat f;
-    f.Baud = Baud;
-    f.Mode = Mode;
-    f.DataBits = DataBits;
-    f.Parity = Parity;
-    f.StopBits = 1;
-    return f;
-}
-
 // COM1 at 38400 baud, RTU, 8 data bits, no parity, 1 stop bit; and at 9600
 // baud, ASCII, 7 data bits, even parity, 1 stop bit.
 constexpr int32_t kRtu38400 = 0x1C2;
 constexpr int32_t kAscii9600 = 0x124;
 
 std::vector<PollSetup> Setups(const std::string& Which) {
-    const LineFormat rtu = Format(38400, FrameMode::Rtu, 8, ParityMode::None);
-    const LineFormat ascii = Format(9600, FrameMode::Ascii, 7, ParityMode::Even);
+    const LineFormat rtu{.Baud = 38400, .DataBits = 8, .Parity = ParityMode::None, .StopBits = 1, .Mode = FrameMode::Rtu};
+    const LineFormat ascii{
+        .Baud = 9600, .DataBits = 7, .Parity = ParityMode::Even, .StopBits = 1, .Mode = FrameMode::Ascii};
     std::vector<PollSetup> setups;
     if (Which == "rtu" || Which == "all") {
         setups.push_back({"38400 baud RTU 8N1", kRtu38400, rtu, 1, 50});
