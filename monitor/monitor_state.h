@@ -162,7 +162,7 @@ struct MonitorState {
     bool RampReadRequest = false;
     bool RampReadActive = false;
     int RampReadIndex = 0;
-    int RampReadRegister = 0;  // model 'G': the next register the program read reads
+    int RampReadRegister = 0;  // the next register the program read reads
     bool RampWriteRequest = false;
     int32_t RampWriteStep = 0;
     bool MenuLoadRequest = false;

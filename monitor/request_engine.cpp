@@ -398,6 +398,7 @@ void RequestEngine::Finish(int Code) {
     // A failed menu step goes again, whatever came in its place.
     if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
     HandleCommError();
+    CountRampFailure(Code);
     wrongStation_ = false;
     scheduler_->SendNextRequest();
 }
@@ -477,6 +478,7 @@ bool RequestEngine::EndTransfers(const std::string& Why) {
     const bool menu = s.MenuLoadRequest || s.MenuReadAllRequest || s.MenuWriteAllRequest;
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
     s.RampReadRequest = s.RampReadActive = s.RampWriteRequest = false;
+    rampFailures_ = 0;
     s.MenuLoadRequest = s.MenuReadAllRequest = s.MenuWriteAllRequest = false;
     s.MenuStepSent = s.MenuSelectDone = s.MenuLevelDone = s.MenuHideDone = s.MenuLevelPhase = false;
     if (buffer) view_.ShowProgress(false);

@@ -98,6 +98,9 @@ private:
     void UploadDone();
     void RampReadAnswer(uint8_t High, uint8_t Low);
     void RampWriteStepDone();
+    // The exchange of a ramp/soak step went wrong (Code) or right (0): the
+    // fourth wrong one in a row ends the transfer.
+    void CountRampFailure(int Code);
     void ShowUploadProgress(int Answers, int Total);
     uint8_t SelectedModel() const { return ModelOf(state_, state_.SelectedSlot); }
     uint16_t SelectedFirmware() const;
@@ -124,4 +127,6 @@ private:
     std::bitset<ParameterImageBytes> uploadSeen_;
     std::array<uint8_t, RampRawBufferSize> rampImage_{};
     std::bitset<RampReadAnswers> rampSeen_;
+    // Consecutive failed exchanges of a ramp/soak transfer.
+    int rampFailures_ = 0;
 };
