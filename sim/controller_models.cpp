@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sim/menu_settings.h"
+#include "sim/ramp_programs.h"
 
 namespace {
 // The older model's own answer to the identify function.
@@ -265,6 +266,8 @@ void SetUpMemory(Station& S, ControllerModel Model) {
     default:
         memory.UnlockRegister = UnlockRegisterA;
         memory.Images.push_back(ParameterImage(ImageRegisterA, false));
+        // A ramp/soak read takes the image where the other models give it.
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
         break;
     }
     ServeControllerMemory(S);
@@ -303,7 +306,9 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     default: station.SetHandler(controller_identity::Function, Identify(Model)); break;
     }
     SetUpMemory(station, Model);
-    // Over the memory's handlers: the menu registers answer first.
+    // Over the memory's handlers: the program image and the menu registers
+    // answer first.
+    AddRampPrograms(station, Model == ControllerModel::G);
     if (Model == ControllerModel::G) AddMenuSettings(station);
     return station;
 }
