@@ -26,7 +26,7 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
       monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
-        [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+        [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.MainLink(), settingsDir_); });
     monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
                              [&form]() -> QFileDialog& { return form.SaveDialog1(); });
     const ToolLinks links{State,

@@ -85,6 +85,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     setWindowState(Qt::WindowMaximized);
 
     for (QAction* a : {ui_->SETPC1, ui_->ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
+    for (QAction* a : {ui_->KRVSET1, ui_->ToolButton11})
+        connect(a, &QAction::triggered, this, &TMainForm::KRVSET1Click);
     for (QAction* a : {ui_->MONITOR1, ui_->ToolButton2}) connect(a, &QAction::triggered, this, &TMainForm::MONITOR1Click);
     for (QAction* a : {ui_->EXIT1, ui_->ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
     for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
@@ -110,8 +112,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::SetRunSettingsWindow(std::function<void()> Run) {
     settings_.RunSettingsWindow = std::move(Run);
     const bool present = static_cast<bool>(settings_.RunSettingsWindow);
-    ui_->SETPC1->setEnabled(present);
-    ui_->ToolButton1->setEnabled(present);
+    for (QAction* a : {ui_->SETPC1, ui_->ToolButton1, ui_->KRVSET1, ui_->ToolButton11}) a->setEnabled(present);
 }
 
 void TMainForm::SetRunRecorder(std::function<void()> Run) {
@@ -210,6 +211,12 @@ bool TMainForm::Admitted(MainEntry Entry) {
 void TMainForm::PROTOCOL1Click() {
     if (!Admitted(MainEntry::SetPc)) return;
     settings_.RunPcSettings();
+    SettingsInForce();
+}
+
+void TMainForm::KRVSET1Click() {
+    if (!Admitted(MainEntry::SetDor)) return;
+    settings_.RunControllerProtocol();
     SettingsInForce();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/main_entries.h"
 #include "app/main_port_answers.h"
+#include "app/main_port_link.h"
 #include "app/pc_settings.h"
 #include "app/port1_router.h"
 #include "app/tester_frames.h"
@@ -62,6 +63,7 @@ public:
     void FormShow();
     void FormActivate();
     void PROTOCOL1Click();
+    void KRVSET1Click();
     void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
@@ -99,6 +101,8 @@ public:
     // The collection of answers on the main port, for the settings window's
     // conversation.
     MainPortAnswers& MainAnswers() { return answers_; }
+    // The main port as the settings window uses it.
+    MainPortLink MainLink();
 
 protected:
     void showEvent(QShowEvent* Event) override;
