@@ -50,7 +50,7 @@ TEST_F(ProtocolSetupTest, EchoesInTheOldSettingsThenHearsOnlyTheNewOnes) {
     // registers are written as before.
     ExpectUnanswered(Wire(FrameMode::Ascii, {0x02, 0x06, 0x47, 0x22, 0x00, 0x01}));
     SetLine(19200, 2);
-    for (const std::vector<uint8_t> write : {std::vector<uint8_t>{0x02, 0x06, 0x47, 0x22, 0x00, 0x01},
+    for (const std::vector<uint8_t>& write : {std::vector<uint8_t>{0x02, 0x06, 0x47, 0x22, 0x00, 0x01},
                                              std::vector<uint8_t>{0x02, 0x06, 0x10, 0x00, 0x12, 0x34}}) {
         const std::string rtu = Wire(FrameMode::Rtu, write);
         EXPECT_EQ(rtu, Ask(rtu, rtu.size()));
@@ -61,7 +61,7 @@ TEST_F(ProtocolSetupTest, EchoesInTheOldSettingsThenHearsOnlyTheNewOnes) {
 
 TEST_F(ProtocolSetupTest, SettingsTheControllerHasNoValueForAreRefused) {
     AddChangeable(bus);
-    for (const std::vector<uint8_t> value : {std::vector<uint8_t>{0x00, 0x32}, std::vector<uint8_t>{0xF8, 0x32},
+    for (const std::vector<uint8_t>& value : {std::vector<uint8_t>{0x00, 0x32}, std::vector<uint8_t>{0xF8, 0x32},
                                              std::vector<uint8_t>{0x02, 0x5C}}) {
         const std::string refused = Wire(FrameMode::Ascii, {0x01, 0x86, 0x03});
         EXPECT_EQ(refused, Ask(Wire(FrameMode::Ascii, {0x01, 0x06, 0x47, 0x0B, value[0], value[1]}), refused.size()));
