@@ -150,7 +150,7 @@ inline constexpr char MsgUploadIncomplete[] =
 inline constexpr char MsgRampReadIncomplete[] = "Not every program byte came from the controller: the read failed.";
 // A change of the parameter page that was not written.
 inline constexpr char MsgWriteOutOfRange[] =
-    "The number is more than the controller's register can hold: nothing was written.";
+    "The number is beyond what the controller's register can hold: nothing was written.";
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";

@@ -69,11 +69,11 @@ void ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Te
         view_.TellUser(MsgWriteOutOfRange);
         break;
     case ParameterWrite::Outcome::Write:
-        if (WriteGateOpen(s)) {
+        if (WriteGateOpen(s))
             QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
-            break;
-        }
-        [[fallthrough]];
+        else
+            view_.ShowErrMessage(MsgWrongModelFunction);
+        break;
     default: view_.ShowErrMessage(MsgWrongModelFunction); break;
     }
 }

@@ -21,6 +21,7 @@ void PasswordEntry::Open() {
     // Taken now: a later level check never sends this key elsewhere.
     register_ = state_.PasswordRegister;
     slot_ = state_.SelectedSlot;
+    station_ = IsSlot(slot_) ? state_.SlotAddress[slot_] : 0;
 }
 
 std::string PasswordEntry::Change(std::string_view Text) {
@@ -34,7 +35,7 @@ PanelChanges PasswordEntry::Close(std::string_view Text) {
     PasswordText.clear();
     if (!key) return Release();
     MonitorState& s = state_;
-    if (s.SelectedSlot != slot_ || !SlotRuns(s, slot_)) {
+    if (s.SelectedSlot != slot_ || !SlotRuns(s, slot_) || s.SlotAddress[slot_] != station_) {
         view_.TellUser(MsgPasswordDeviceChanged);
         return Release();
     }

@@ -40,6 +40,8 @@ private:
     MonitorView& view_;
     // The text of the dialog's edit as last seen.
     std::string PasswordText;
+    // The register, and the controller (slot and station) it is for.
     int register_ = 0;
     int slot_ = NoSlot;
+    uint16_t station_ = 0;
 };

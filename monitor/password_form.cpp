@@ -12,7 +12,9 @@
 TKRVPassword::TKRVPassword(MonitorState& State, MonitorView& View, PanelControls& Panel, QWidget* Parent)
     : QDialog(Parent), ui_(std::make_unique<Ui::KRVPassword>()), entry_(State, View), panel_(Panel) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A title with its close box, above the other windows.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
     setModal(false);
     ForceUpperCase(*ui_->PassEdit1);
     connect(ui_->PassEdit1, &QLineEdit::textChanged, this, &TKRVPassword::PassEdit1Change);

@@ -233,14 +233,17 @@ TEST_F(WritesFixture, ThePasswordGoesWhereTheDialogWasOpenedForAndIsNotKept) {
     entry.Open();
     entry.Close("12");
     EXPECT_FALSE(s.WritePending);
-    // The selection moved on while the dialog was open: not sent.
+    // The selection or its station changed while the dialog was open: not sent.
     entry.Open();
     s.SelectedSlot = 0;
     s.SlotRunning[0] = true;
     entry.Close("1234");
+    entry.Open();
+    s.SlotAddress[0] = 7;
+    entry.Close("1234");
     EXPECT_FALSE(s.WritePending);
-    ASSERT_EQ(view.told.size(), 1u);
-    EXPECT_EQ(view.told[0].Text, MsgPasswordDeviceChanged);
+    ASSERT_EQ(view.told.size(), 2u);
+    EXPECT_EQ(view.told[1].Text, MsgPasswordDeviceChanged);
 }
 
 // A key list that was only dropped down once never makes a later write's
