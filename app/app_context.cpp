@@ -37,7 +37,8 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
     tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form,
                              {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); },
-                              [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); }});
+                              [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); },
+                              [&form](std::function<void()> Run) { form.SetRunDeviceCopy(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();

@@ -94,6 +94,7 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
         connect(a, &QAction::triggered, this, &TMainForm::ToolButton3Click);
     for (QAction* a : {ui_->FWUPDATE1, ui_->ToolButton10})
         connect(a, &QAction::triggered, this, &TMainForm::FWUPDATE1Click);
+    connect(ui_->ToolButton12, &QAction::triggered, this, &TMainForm::KRVCOPY1Click);
     ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
@@ -127,6 +128,11 @@ void TMainForm::SetRunFwUpdate(std::function<void()> Run) {
     const bool present = static_cast<bool>(runFwUpdate_);
     ui_->FWUPDATE1->setEnabled(present);
     ui_->ToolButton10->setEnabled(present);
+}
+
+void TMainForm::SetRunDeviceCopy(std::function<void()> Run) {
+    runDeviceCopy_ = std::move(Run);
+    ui_->ToolButton12->setEnabled(static_cast<bool>(runDeviceCopy_));
 }
 
 QFileDialog& TMainForm::OpenDialog1() {
@@ -235,6 +241,14 @@ void TMainForm::ToolButton3Click() {
 void TMainForm::FWUPDATE1Click() {
     if (!runFwUpdate_ || !Admitted(MainEntry::FwUpdate)) return;
     runFwUpdate_();
+}
+
+void TMainForm::KRVCOPY1Click() {
+    if (!runDeviceCopy_ || !Admitted(MainEntry::DeviceCopy)) return;
+    runDeviceCopy_();
+    // The copy talks in a framing of its own while it runs.
+    DecodeProtocolCode(state_.Settings);
+    SettingsInForce();
 }
 
 void TMainForm::ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {

@@ -45,6 +45,9 @@ public:
     // The firmware update window, shown modally; "F/W UPDATE" (hidden in
     // the layout) works once it is set.
     void SetRunFwUpdate(std::function<void()> Run);
+    // The device copy window, shown modally; the copy's tool button (hidden
+    // in the layout) works once it is set.
+    void SetRunDeviceCopy(std::function<void()> Run);
     // Shows the monitor window, modeless; "MONITOR" works once it is set.
     void SetRunMonitorWindow(std::function<void()> Show);
 
@@ -69,6 +72,7 @@ public:
     void ABOUT1Click();
     void ToolButton3Click();
     void FWUPDATE1Click();
+    void KRVCOPY1Click();
 
     // The second port's receive router: reads what the port delivers and
     // applies what Port1Router makes of it.
@@ -157,6 +161,7 @@ private:
     Port1Router port1_;
     std::function<void()> runRecorder_;
     std::function<void()> runFwUpdate_;
+    std::function<void()> runDeviceCopy_;
     std::function<void()> protocolReplyDone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;

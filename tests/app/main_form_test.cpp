@@ -223,7 +223,7 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
 
     for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1, Form().Controls().KRVSET1,
                            Form().Controls().ToolButton11, Form().Controls().RECODER1, Form().Controls().ToolButton3,
-                           Form().Controls().FWUPDATE1, Form().Controls().ToolButton10}) {
+                           Form().Controls().FWUPDATE1, Form().Controls().ToolButton10, Form().Controls().ToolButton12}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         ModalWatch watch;
         entry->trigger();
@@ -268,6 +268,14 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     EXPECT_EQ(watch.Windows[1].ClassName, "TFWUpdate");
     EXPECT_EQ(watch.Windows[1].Title, "ZUR/DOR Update Program");
     EXPECT_TRUE(watch.Windows[1].Flags.testFlag(Qt::WindowStaysOnTopHint));
+    // And the device copy, after which the PC settings are in force again.
+    app.State.Settings.CommMode = CommMode::Rtu;
+    Form().Controls().ToolButton12->trigger();
+    ASSERT_EQ(watch.Windows.size(), 3u);
+    EXPECT_EQ(watch.Windows[2].ClassName, "TParaCommCopy");
+    EXPECT_EQ(watch.Windows[2].Title, "DOR Copy Function");
+    EXPECT_EQ(app.State.Settings.CommMode, CommMode::Ascii);
+    EXPECT_EQ(app.Arbiter.PortOwner(), OwnerFree);
     unsetenv("TCCOMM_PORTS");
 }
 
