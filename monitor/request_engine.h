@@ -91,6 +91,9 @@ private:
     // The unlock or the pending write is done: its echo came, or, sent to
     // every station, its wait ended.
     void WriteDone(RequestKind Kind);
+    // The pending write is done with, unless another was queued while it
+    // was out: that one still goes.
+    void DropSentWrite();
     void OtherFunction(uint8_t Function);
 
     // Parameter upload and ramp/soak transfers (transfer_answers.cpp).
@@ -119,6 +122,11 @@ private:
     uint8_t sentFunction_ = 0;
     uint16_t sentStage_ = 0;
     uint16_t sentPolledSlot_ = 0;
+    // A write in flight: its register and value, and whether it carried a
+    // password. A write queued while it is out is another one.
+    uint16_t sentRegister_ = 0;
+    uint16_t sentData_ = 0;
+    bool sentSecurity_ = false;
     // The reply being checked names another station.
     bool wrongStation_ = false;
     // What an upload and a ramp/soak read have collected, and which image

@@ -4,6 +4,7 @@
 
 #include "app/tool_links.h"
 #include "monitor/monitor_form.h"
+#include "tools/device_copy/para_comm_copy_form.h"
 #include "tools/firmware/fw_update_form.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/ramp_soak/ramp_soak_form.h"
@@ -21,6 +22,7 @@ public:
           rampSoak_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
         Entries.Recorder([this] { RunRecorder(); });
         Entries.FwUpdate([this] { RunFwUpdate(); });
+        Entries.DeviceCopy([this] { RunDeviceCopy(); });
         levelAndHide_.InstallHooks(Monitor.Window.Hooks);
         Monitor.Window.ShowLevelAndHideWindow = [this] { ShowModeless(levelAndHide_); };
         rampSoak_.InstallHooks(Monitor.Window.Hooks);
@@ -43,6 +45,11 @@ private:
     void RunFwUpdate() {
         TFWUpdate update(links_, parent_);
         update.exec();
+    }
+
+    void RunDeviceCopy() {
+        TParaCommCopy copy(links_, parent_);
+        copy.exec();
     }
 
     ToolLinks links_;

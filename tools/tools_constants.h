@@ -150,3 +150,23 @@ inline constexpr int FwZurSuccessBox = 255;
 
 inline constexpr char MsgUpdateInterrupted[] =
     "The update was stopped before it ended: the controller may need the update again.";
+
+// Device copy: the steps of the model C plan, then the write of the
+// station address and line format (CopyLastStep).
+inline constexpr int CopyLastStep = 27;
+inline constexpr uint16_t CopyAddressRegister = 0x470B;
+inline constexpr int CopyBarMost = 100;
+// Station addresses a controller can have.
+inline constexpr int CopyLeastAddress = 1;
+inline constexpr int CopyMostAddress = 247;
+// A reply that is not a frame, and one that is not the echo.
+inline constexpr char MsgCopyRcvDataError[] = "RCVDATA ERROR";
+inline constexpr char MsgCopyChecksumError[] = "CHECKSUM ERROR";
+inline constexpr char MsgCopyCompleted[] = "DOR Download Completed!";
+
+// Our own texts of the device copy.
+inline constexpr char MsgCopyNotModelC[] =
+    "This package is not of a model C controller: the copy writes model C packages only.";
+inline constexpr char MsgCopyBadAddress[] = "The destination address must be 1 to 247.";
+inline constexpr char MsgCopyInterrupted[] =
+    "The copy was stopped before it ended: the controller holds only part of the package.";

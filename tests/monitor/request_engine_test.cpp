@@ -203,6 +203,9 @@ TEST(RequestEngine, WriteEchoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EngineRig rig({{0x06, 0x4701, 5, c.kind}});
+        // The pending write is the one the script sends.
+        rig.state.WriteRegister = 0x4701;
+        rig.state.WriteValue = 5;
         c.before(rig.state);
         rig.state.RefreshPage = false;
         rig.Start(CommMode::Rtu);
@@ -214,6 +217,24 @@ TEST(RequestEngine, WriteEchoes) {
         EXPECT_EQ(rig.state.CommErrorCode, c.code);
         EXPECT_TRUE(c.after(rig.state));
         EXPECT_EQ(rig.scheduler.sends, 2);
+    }
+}
+
+// A write queued while another is out is not taken for done by the
+// other's echo, whatever that echo brings.
+TEST(RequestEngine, AWriteQueuedWhileAnotherIsOutStillGoes) {
+    enum class Reply { Echo, Altered };
+    for (Reply reply : {Reply::Echo, Reply::Altered}) {
+        EngineRig rig({{0x06, 0x4701, 5, RequestKind::Write}});
+        rig.state.WriteRegister = 0x4701;
+        rig.state.WriteValue = 5;
+        rig.state.WritePending = true;
+        rig.Start(CommMode::Rtu);
+        rig.state.WriteRegister = 0x4723;
+        rig.state.WriteValue = 0;
+        rig.Deliver(reply == Reply::Echo ? rig.Echo() : rig.Frame({1, 0x06, 0x47, 0x01, 0x00, 0x04}));
+        EXPECT_TRUE(rig.state.WritePending);
+        EXPECT_EQ(rig.state.WriteRegister, 0x4723);
     }
 }
 
