@@ -26,7 +26,7 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
       monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
-        [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.ComPortMain, settingsDir_); });
+        [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.MainLink(), settingsDir_); });
     monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
                              [&form]() -> QFileDialog& { return form.SaveDialog1(); });
     const ToolLinks links{State,
@@ -37,7 +37,8 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
     tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form,
                              {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); },
-                              [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); }});
+                              [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); },
+                              [&form](std::function<void()> Run) { form.SetRunDeviceCopy(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
         monitor_->show();
         monitor_->raise();

@@ -85,6 +85,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
     setWindowState(Qt::WindowMaximized);
 
     for (QAction* a : {ui_->SETPC1, ui_->ToolButton1}) connect(a, &QAction::triggered, this, &TMainForm::PROTOCOL1Click);
+    for (QAction* a : {ui_->KRVSET1, ui_->ToolButton11})
+        connect(a, &QAction::triggered, this, &TMainForm::KRVSET1Click);
     for (QAction* a : {ui_->MONITOR1, ui_->ToolButton2}) connect(a, &QAction::triggered, this, &TMainForm::MONITOR1Click);
     for (QAction* a : {ui_->EXIT1, ui_->ToolButton5}) connect(a, &QAction::triggered, this, &TMainForm::EXIT1Click);
     for (QAction* a : {ui_->ABOUT1, ui_->ToolButton6}) connect(a, &QAction::triggered, this, &TMainForm::ABOUT1Click);
@@ -92,6 +94,7 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
         connect(a, &QAction::triggered, this, &TMainForm::ToolButton3Click);
     for (QAction* a : {ui_->FWUPDATE1, ui_->ToolButton10})
         connect(a, &QAction::triggered, this, &TMainForm::FWUPDATE1Click);
+    connect(ui_->ToolButton12, &QAction::triggered, this, &TMainForm::KRVCOPY1Click);
     ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
@@ -110,8 +113,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::SetRunSettingsWindow(std::function<void()> Run) {
     settings_.RunSettingsWindow = std::move(Run);
     const bool present = static_cast<bool>(settings_.RunSettingsWindow);
-    ui_->SETPC1->setEnabled(present);
-    ui_->ToolButton1->setEnabled(present);
+    for (QAction* a : {ui_->SETPC1, ui_->ToolButton1, ui_->KRVSET1, ui_->ToolButton11}) a->setEnabled(present);
 }
 
 void TMainForm::SetRunRecorder(std::function<void()> Run) {
@@ -126,6 +128,11 @@ void TMainForm::SetRunFwUpdate(std::function<void()> Run) {
     const bool present = static_cast<bool>(runFwUpdate_);
     ui_->FWUPDATE1->setEnabled(present);
     ui_->ToolButton10->setEnabled(present);
+}
+
+void TMainForm::SetRunDeviceCopy(std::function<void()> Run) {
+    runDeviceCopy_ = std::move(Run);
+    ui_->ToolButton12->setEnabled(static_cast<bool>(runDeviceCopy_));
 }
 
 QFileDialog& TMainForm::OpenDialog1() {
@@ -213,6 +220,12 @@ void TMainForm::PROTOCOL1Click() {
     SettingsInForce();
 }
 
+void TMainForm::KRVSET1Click() {
+    if (!Admitted(MainEntry::SetDor)) return;
+    settings_.RunControllerProtocol();
+    SettingsInForce();
+}
+
 void TMainForm::MONITOR1Click() {
     if (!showMonitor_ || !Admitted(MainEntry::Monitor)) return;
     showMonitor_();
@@ -228,6 +241,14 @@ void TMainForm::ToolButton3Click() {
 void TMainForm::FWUPDATE1Click() {
     if (!runFwUpdate_ || !Admitted(MainEntry::FwUpdate)) return;
     runFwUpdate_();
+}
+
+void TMainForm::KRVCOPY1Click() {
+    if (!runDeviceCopy_ || !Admitted(MainEntry::DeviceCopy)) return;
+    runDeviceCopy_();
+    // The copy talks in a framing of its own while it runs.
+    DecodeProtocolCode(state_.Settings);
+    SettingsInForce();
 }
 
 void TMainForm::ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {

@@ -14,6 +14,7 @@
 
 #include "app/main_entries.h"
 #include "app/main_port_answers.h"
+#include "app/main_port_link.h"
 #include "app/pc_settings.h"
 #include "app/port1_router.h"
 #include "app/tester_frames.h"
@@ -44,6 +45,9 @@ public:
     // The firmware update window, shown modally; "F/W UPDATE" (hidden in
     // the layout) works once it is set.
     void SetRunFwUpdate(std::function<void()> Run);
+    // The device copy window, shown modally; the copy's tool button (hidden
+    // in the layout) works once it is set.
+    void SetRunDeviceCopy(std::function<void()> Run);
     // Shows the monitor window, modeless; "MONITOR" works once it is set.
     void SetRunMonitorWindow(std::function<void()> Show);
 
@@ -62,11 +66,13 @@ public:
     void FormShow();
     void FormActivate();
     void PROTOCOL1Click();
+    void KRVSET1Click();
     void MONITOR1Click();
     void EXIT1Click();
     void ABOUT1Click();
     void ToolButton3Click();
     void FWUPDATE1Click();
+    void KRVCOPY1Click();
 
     // The second port's receive router: reads what the port delivers and
     // applies what Port1Router makes of it.
@@ -99,6 +105,8 @@ public:
     // The collection of answers on the main port, for the settings window's
     // conversation.
     MainPortAnswers& MainAnswers() { return answers_; }
+    // The main port as the settings window uses it.
+    MainPortLink MainLink();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -153,6 +161,7 @@ private:
     Port1Router port1_;
     std::function<void()> runRecorder_;
     std::function<void()> runFwUpdate_;
+    std::function<void()> runDeviceCopy_;
     std::function<void()> protocolReplyDone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;

@@ -84,6 +84,10 @@ void TMainForm::ScaleTesterPanel(int M, int D) {
 
 void TMainForm::SetProtocolReplyDone(std::function<void()> Done) { protocolReplyDone_ = std::move(Done); }
 
+MainPortLink TMainForm::MainLink() {
+    return {ComPortMain, answers_, [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); }};
+}
+
 void TMainForm::ToolButton4Click() {
     if (!Admitted(MainEntry::Tester)) return;
     ui_->TESTPL->show();

@@ -38,7 +38,7 @@ std::string WordToSignedStr(uint16_t w) {
     return "-" + std::to_string(65536 - w);
 }
 
-int32_t StrToScaledInt(std::string_view text, int d) {
+std::optional<int64_t> ScaledDecimal(std::string_view text, int d) {
     // Past this the value cannot be a register value; holding the accumulator
     // here keeps long digit strings from overflowing it.
     constexpr int64_t kCeiling = 1'000'000'000;
@@ -49,17 +49,21 @@ int32_t StrToScaledInt(std::string_view text, int d) {
 
     std::string_view fraction;
     if (i < text.size()) {
-        if (text[i] != '.') return ScaledIntError;
+        if (text[i] != '.') return std::nullopt;
         fraction = text.substr(i + 1, static_cast<size_t>(std::max(d, 0)));
-        if (!std::all_of(fraction.begin(), fraction.end(), IsDigit)) return ScaledIntError;
+        if (!std::all_of(fraction.begin(), fraction.end(), IsDigit)) return std::nullopt;
     }
     for (int k = 0; k < d; ++k) {
         const int digit = static_cast<size_t>(k) < fraction.size() ? fraction[static_cast<size_t>(k)] - '0' : 0;
         n = std::min(n * 10 + digit, kCeiling);
     }
-    if (negative) n = -n;
-    if (n < -32768 || n > 65535) return ScaledIntError;
-    return static_cast<int32_t>(n);
+    return negative ? -n : n;
+}
+
+int32_t StrToScaledInt(std::string_view text, int d) {
+    const std::optional<int64_t> n = ScaledDecimal(text, d);
+    if (!n || *n < -32768 || *n > 65535) return ScaledIntError;
+    return static_cast<int32_t>(*n);
 }
 
 std::string PadHex(std::string_view text, int width) {

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers to and from the texts shown in the windows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::string WordToSignedStr(uint16_t w);
 // outside -32768 .. 65535 (what a signed or unsigned 16-bit register can hold),
 // gives ScaledIntError.
 int32_t StrToScaledInt(std::string_view text, int d);
+
+// The same reading without the range check: nothing for a character it cannot
+// take, else the scaled value, which stops growing beyond +-10^9.
+std::optional<int64_t> ScaledDecimal(std::string_view text, int d);
 
 // text left-padded with '0' to width (a longer text is kept whole); "" when any
 // of the first width characters is not an upper-case hex digit. width below 1

@@ -8,8 +8,14 @@ PcSettings::PcSettings(LinkState& State, std::filesystem::path Dir) : state_(Sta
 
 void PcSettings::RunPcSettings() {
     chosen_ = true;
+    RunAs(ProtocolDialogKind::PcSettings);
+}
+
+void PcSettings::RunControllerProtocol() { RunAs(ProtocolDialogKind::ControllerProtocol); }
+
+void PcSettings::RunAs(ProtocolDialogKind Mode) {
     state_.MainPortToTerminal = false;
-    state_.ProtocolDialogMode = ProtocolDialogKind::PcSettings;
+    state_.ProtocolDialogMode = Mode;
     RunSettingsWindow();
     DecodeProtocolCode(state_.Settings);
     state_.MainPortToTerminal = true;

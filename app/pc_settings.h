@@ -18,6 +18,9 @@ public:
     // "SET PC": the settings window for the PC's settings, then the word
     // decoded.
     void RunPcSettings();
+    // "SET DOR": the settings window for the controller protocol change,
+    // then the word decoded.
+    void RunControllerProtocol();
 
     // Activation of the main window. A usable settings file sets the word.
     // Without one the default word is proposed in the settings window, once
@@ -26,6 +29,8 @@ public:
     void Activate();
 
 private:
+    void RunAs(ProtocolDialogKind Mode);
+
     LinkState& state_;
     std::filesystem::path dir_;
     bool chosen_ = false;  // the settings window has run in this run

@@ -4,10 +4,11 @@
 // decodes the settings word afterwards.
 #include <filesystem>
 
+#include "app/main_port_link.h"
+
 struct LinkState;
 class LinkArbiter;
-class TComPort;
 class QWidget;
 
-void RunProtocolWindow(QWidget* Parent, LinkState& State, LinkArbiter& Arbiter, TComPort& ComPortMain,
+void RunProtocolWindow(QWidget* Parent, LinkState& State, LinkArbiter& Arbiter, const MainPortLink& MainPort,
                        const std::filesystem::path& SettingsDir);

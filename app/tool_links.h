@@ -39,6 +39,7 @@ using ToolEntry = std::function<void(std::function<void()> Run)>;
 struct ToolEntries {
     ToolEntry Recorder;
     ToolEntry FwUpdate;
+    ToolEntry DeviceCopy;
 };
 
 // The tool windows' state, alive for the whole run.

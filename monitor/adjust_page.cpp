@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "monitor/access_codes.h"
 #include "monitor/model_layouts.h"
 #include "monitor/scaled_value.h"
 
@@ -10,7 +11,6 @@ namespace {
 constexpr uint16_t OutputTypeCurrent = 2;
 constexpr std::string_view Alarm2GroupG[] = {"ALMX2MLb", "ALMX2Mode", "UPX2LLb",  "DNX2LLb",
                                              "DLX2LLb",  "UpLimitX2", "DnLimitX2", "DLSetX2"};
-constexpr char DebugOnCode[] = "trace up", DebugOffCode[] = "trace low";
 
 struct Calibration {
     std::string_view Control;
@@ -53,17 +53,16 @@ PanelChanges DecodeAdjustPage(MonitorState& S) {
 PanelChanges PassEditEnter(MonitorState& S, const std::string& Text) {
     PanelChanges out;
     const uint8_t model = ModelOf(S, S.SelectedSlot);
-    if (Text == ServiceCode) {
-        const bool gateOpen = IsSlot(S.SelectedSlot) && S.EditAllowed[S.SelectedSlot] == 1;
-        if (model == ModelC || gateOpen) {
+    if (Text == ServiceCode()) {
+        if (model == ModelC || WriteGateOpen(S)) {
             S.ServiceMode = true;
             S.RefreshPage = true;
             out.Show("SecurityPL", false);
             out.Show("AddFuncPL", false);
         }
-    } else if (Text == DebugOnCode || Text == DebugOffCode) {
-        out.Show("DebugPL", Text == DebugOnCode);
-        out.Show("ErrMessage", Text == DebugOnCode);
+    } else if (const bool on = Text == DebugOnCode(); on || Text == DebugOffCode()) {
+        out.Show("DebugPL", on);
+        out.Show("ErrMessage", on);
     } else {
         out.Append(ShowAdjustControls(S, false));
         S.ServiceMode = false;

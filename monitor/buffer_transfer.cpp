@@ -16,15 +16,11 @@ void BufferTransfer::InstallHooks(MonitorHooks& Hooks) {
     Hooks.AdvanceDownloadProgress = [this] { AdvanceDownloadProgress(); };
 }
 
-bool BufferTransfer::WritesAllowed() const {
-    return IsSlot(state_.SelectedSlot) && state_.EditAllowed[state_.SelectedSlot] == 1;
-}
-
 bool BufferTransfer::UPLOAD1Click() {
     MonitorState& s = state_;
     const uint8_t model = SelectedModel();
     if (s.RunningCount == 0 || !KnownModel(model)) return false;
-    if (model == ModelA && !WritesAllowed()) {
+    if (model == ModelA && !WriteGateOpen(s)) {
         view_.TellUser(MsgEnableComWriteFirst);
         return false;
     }
@@ -46,7 +42,7 @@ bool BufferTransfer::DOWNLOAD1Click(bool Broadcast, MonitorDialogs& Dialogs) {
     MonitorState& s = state_;
     const uint8_t device = SelectedModel();
     if (s.RunningCount == 0 || DownloadStepCount(device) == 0) return false;
-    if (device != ModelC && !WritesAllowed()) {
+    if (device != ModelC && !WriteGateOpen(s)) {
         view_.TellUser(MsgEnableComWriteFirst);
         return false;
     }

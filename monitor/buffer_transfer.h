@@ -32,7 +32,6 @@ public:
 
 private:
     uint8_t SelectedModel() const { return ModelOf(state_, state_.SelectedSlot); }
-    bool WritesAllowed() const;
     void EndDownload();
 
     MonitorState& state_;

@@ -100,6 +100,8 @@ void DeviceSlots::LeavePagePass() {
 
 void DeviceSlots::LeaveSelectedController() {
     state_.Unlocked = state_.UnlockPending = state_.ServiceMode = state_.WritePending = false;
+    // A password for the controller left behind goes nowhere.
+    state_.SecurityWrite = state_.KeyChoiceHeld = false;
     if (state_.AdjustShown) CallHook(hooks_.ShowAdjustControls, false);
 }
 

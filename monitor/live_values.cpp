@@ -22,8 +22,6 @@ constexpr uint16_t OutputTypeAlarm = 2;
 // Model 'G': option word bit of output 1's gauge; firmware that has alarm 3.
 constexpr uint16_t OptionGauge1 = 0x04;
 constexpr uint16_t Alarm3FirmwareG = 0x0170;
-// The security registers: level keys from here on.
-constexpr int SecurityLevelRegister = 0x106B;
 // Base font sizes, in points at the design height.
 constexpr int PvFont = 10, PvStatusFont = 8, PanelFont = 26, PanelStatusFont = 14, ProgramTimeFont = 24;
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/message_strings.h"
+#include "monitor/access_codes.h"
 
 namespace {
 using Names = std::initializer_list<std::string_view>;
@@ -181,7 +182,7 @@ PanelChanges ApplyParameterVisibility(MonitorState& S, const std::string& PassEd
     for (const Group& group : Groups) out.ShowAll(g ? group.ModelG : group.Plain, group.Shown(in));
     S.Alarm3Shown = Alarm3(in);
 
-    const bool serviceCode = PassEdit == ServiceCode;
+    const bool serviceCode = PassEdit == ServiceCode();
     out.Enable("RampSoakprogram1", in.Model != ModelA);
     const bool lockedLevel = in.Model == ModelC && (S.SecurityState[slot] & (StateAllLock | StatePvSv));
     if (lockedLevel) out.Enable("RampSoakprogram1", false);
@@ -267,8 +268,9 @@ PanelChanges ShowSecurityState(MonitorState& S) {
     if (!IsSlot(slot)) return out;
     const int keys = S.SecurityKeys[slot], state = S.SecurityState[slot];
     out.Enable("SLevel", keys != 0);
-    // A key write is under way: the user's choice stays.
-    if (S.SecurityWrite) return out;
+    // A key change is being chosen or entered, or its password is on its
+    // way: the user's choice stays.
+    if (S.KeyChoiceHeld || S.SecurityWrite) return out;
     out.Index("SLevel", (state & 1) ? 3 : (state & 2) ? 2 : (state & 4) ? 1 : 0);
     for (int key = 0; key < 3; ++key) {
         S.KeyStateShown[key] = static_cast<uint8_t>(keys >> key & 1);

@@ -66,6 +66,11 @@ inline constexpr uint16_t UnlockValue = 0x7E51;
 inline constexpr uint16_t UnlockRegisterA = 0x471B;
 inline constexpr uint16_t UnlockRegister = 0x472A;
 
+// Model 'C''s security registers: the level 0-3 register is this plus the
+// level, key 1-3's this plus the key's index; each takes a password.
+inline constexpr int SecurityLevelRegister = 0x106B;
+inline constexpr int SecurityKeyRegister = 0x106E;
+
 // Model letters; a slot whose model is not known yet holds ModelUnknown.
 inline constexpr uint8_t ModelA = 'A';
 inline constexpr uint8_t ModelB = 'B';
@@ -74,9 +79,6 @@ inline constexpr uint8_t ModelG = 'G';
 inline constexpr uint8_t ModelUnknown = 0xFF;
 // A model 'C' below this security state is locked.
 inline constexpr int SecurityUnlockedState = 4;
-
-// Typed into the hidden code field, it switches service mode on.
-inline constexpr char ServiceCode[] = "QXZ";
 
 // Poll stages.
 inline constexpr uint16_t StageIdentify = 0;
@@ -108,10 +110,18 @@ inline constexpr int RampReadAnswers = 256;
 inline constexpr int RampReadAnswersG = 560;
 // A model 'G' read: this many program words, then one byte per answer.
 inline constexpr int RampWordAnswersG = 512;
+// The other models keep their start pattern, step counts, loop counts and
+// links in the registers a program write writes them to: after the program
+// image a read reads these one by one, and each word goes to RampRawBuffer
+// from RampSettingsByte on, high byte first.
+inline constexpr uint16_t RampSettingsRegister = 0x4767;
+inline constexpr int RampSettingsAnswers = 25;
+inline constexpr int RampSettingsByte = 260;
 inline constexpr int RampWriteSteps = 153;
 inline constexpr int RampWriteStepsG = 563;
-// An upload that is the first half of a ramp/soak read fills half the bar.
-inline constexpr int RampBarSpan = 512;
+// The bar of a ramp/soak read of the models other than 'G': the parameter
+// upload that comes first, the program image, then the settings.
+inline constexpr int RampBarSpan = UploadAnswers + RampReadAnswers + RampSettingsAnswers;
 
 // Menu level/hide transfer: one item is selected by writing its number with
 // this flag, then its level and hide state are read or written.
@@ -146,6 +156,14 @@ inline constexpr char MsgDisconnectedTransferStopped[] = " was disconnected: the
 inline constexpr char MsgUploadIncomplete[] =
     "Not every parameter came from the controller: the upload failed and the buffer was left as it was.";
 inline constexpr char MsgRampReadIncomplete[] = "Not every program byte came from the controller: the read failed.";
+// A change of the parameter page that was not written.
+inline constexpr char MsgWriteOutOfRange[] =
+    "The number is beyond what the controller's register can hold: nothing was written.";
+inline constexpr char MsgWriteDuringTransfer[] =
+    "A transfer to the controller is running: the change was not written.";
+inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
+inline constexpr char MsgRampStepFailed[] =
+    "The controller's answer to the same ramp/soak request was wrong 4 times in a row: the transfer was stopped.";
 
 // Model 'G''s SV control (register 0x1120), as the list CtrlSVSetX shows it.
 inline constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;

@@ -25,6 +25,7 @@
 #include "app/scaling.h"
 #include "monitor/adjust_page.h"
 #include "monitor/monitor_form_buffer.h"
+#include "monitor/monitor_form_writes.h"
 #include "monitor/monitor_views.h"
 #include "monitor/slot_display.h"
 #include "monitor/trend_sampler.h"
@@ -79,6 +80,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     ui_->PassLb->installEventFilter(this);
     ConnectSlots();
     ConnectBufferMenus(Link.Settings);
+    ConnectWrites();
     SetPictures();
     InstallHooks();
     FormCreate();
@@ -129,6 +131,7 @@ void TPMonitor::ConnectSlots() {
 }
 
 bool TPMonitor::eventFilter(QObject* Watched, QEvent* Event) {
+    if (WritesEvent(Watched, Event)) return QMainWindow::eventFilter(Watched, Event);
     if (Event->type() == QEvent::MouseButtonDblClick && Watched == ui_->FWVersion) {
         FWVersionDblClick();
     } else if (Event->type() == QEvent::MouseButtonRelease) {
@@ -169,6 +172,7 @@ void TPMonitor::FormShow() { engine_.Requests.FormShow(); }
 
 void TPMonitor::FormClose() {
     Guarded([&] { engine_.Slots.FormClose(); });
+    writes_->Password.Dismiss();
 }
 
 void TPMonitor::Close2Click() { engine_.Requests.Close2Click(); }

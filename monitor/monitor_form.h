@@ -24,7 +24,10 @@
 struct LinkState;
 class LinkArbiter;
 class QAction;
+class QComboBox;
 class QFileDialog;
+class QLineEdit;
+class QPushButton;
 class QTimer;
 class QWidget;
 namespace Ui {
@@ -77,6 +80,19 @@ public:
     void SAVEAS1Click();
     // The main window's shared file dialogs, made when first used.
     void SetFileDialogs(std::function<QFileDialog&()> Open, std::function<QFileDialog&()> Save);
+    // The parameter page's writes (monitor_form_writes.cpp): a list's
+    // choice, Enter in a numeric edit, the bit panels, restore and clear,
+    // the debug counters, and the security key lists with their password.
+    void CtrlSetCloseUp(QComboBox& Sender);
+    void PIDSetCloseUp();
+    void RangeHiKeyPress(QLineEdit& Sender);
+    void ALMX1SbyPLClick(QWidget& Sender);
+    void Exec8PLClick(QWidget& Sender);
+    void Out1InvPLClick(QWidget& Sender);
+    void ClearBt1Click(QPushButton& Sender);
+    void ClrBt0MouseDown(QPushButton& Sender);
+    void Pass3DropDown();
+    void Pass1CloseUp(QComboBox& Sender);
 
     // MonitorView.
     void ShowErrMessage(const std::string& Text) override;
@@ -113,6 +129,9 @@ private:
     void InstallHooks();
     void DrawTrend(bool Full);
     void ConnectBufferMenus(const CommSettings& Settings);
+    void ConnectWrites();
+    // A bit panel's click or a key list's drop-down: handled when true.
+    bool WritesEvent(QObject* Watched, QEvent* Event);
     // The control of a slot's row, by its name and the slot's number.
     template <class T>
     T* SlotControl(const char* Name, int Slot) const;
@@ -130,4 +149,6 @@ private:
     TrendCanvas trend_;
     struct BufferParts;
     std::unique_ptr<BufferParts> buffer_;
+    struct WriteParts;
+    std::unique_ptr<WriteParts> writes_;
 };

@@ -120,6 +120,9 @@ struct MonitorState {
     ParameterMirror Mirror;
     // Model 'C': the key states shown in Pass1-Pass3 (0 "Disable", 1 "Enable").
     std::array<uint8_t, 3> KeyStateShown{};
+    // A key list is open, or the password dialog asks for its change: the
+    // level and key lists keep the user's choice, not the controller's.
+    bool KeyChoiceHeld = false;
     // The option word for which HeatCoolX was last adjusted.
     uint16_t OptionWordSeen = 0;
     // The alarm 3 group is offered.
@@ -148,9 +151,11 @@ struct MonitorState {
     int WriteRegister = 0;
     int WriteValue = 0;
     bool WritePending = false;
+    // The pending write carries a password for a security register: a model
+    // 'C' takes it as done whatever its echo holds.
     bool SecurityWrite = false;
-    // The security register a password is for, while the password dialog is
-    // open; its close turns it into the pending write.
+    // The security register a password is for; the password dialog takes it
+    // when it opens, and its close turns it into the pending write.
     int PasswordRegister = 0;
     bool UploadRequest = false;
     bool UploadActive = false;
@@ -162,7 +167,7 @@ struct MonitorState {
     bool RampReadRequest = false;
     bool RampReadActive = false;
     int RampReadIndex = 0;
-    int RampReadRegister = 0;  // model 'G': the next register the program read reads
+    int RampReadRegister = 0;  // the next register the program read reads
     bool RampWriteRequest = false;
     int32_t RampWriteStep = 0;
     bool MenuLoadRequest = false;
@@ -199,6 +204,15 @@ inline bool IsSlot(int Slot) { return Slot >= 0 && Slot < SlotCount; }
 inline uint8_t ModelOf(const MonitorState& S, int Slot) { return IsSlot(Slot) ? S.ModelLetter[Slot] : ModelUnknown; }
 
 inline bool SlotRuns(const MonitorState& S, int Slot) { return IsSlot(Slot) && S.SlotRunning[Slot]; }
+
+// The selected controller takes parameter writes over the line: a model 'C'
+// says so in its communication-write register, read with its page (it has
+// no polled word for it); the others in the word the monitor polls.
+inline bool WriteGateOpen(const MonitorState& S) {
+    if (!IsSlot(S.SelectedSlot)) return false;
+    const int slot = S.SelectedSlot;
+    return S.ModelLetter[slot] == ModelC ? S.ComWriteState[slot] == 1 : S.EditAllowed[slot] == 1;
+}
 
 // A model 'C' slot below security state 4.
 inline bool LockedC(const MonitorState& S, int Slot) {

@@ -70,8 +70,7 @@ bool PollScheduler::SendPriorityRequest() {
     } else if (s.RampReadRequest || s.RampReadActive) {
         s.RampReadActive = true;
         s.RampReadRequest = false;
-        Send(RequestKind::RampRead, FnRead,
-             model == ModelG ? static_cast<uint16_t>(s.RampReadRegister) : RampReadRegister, 1);
+        Send(RequestKind::RampRead, FnRead, static_cast<uint16_t>(s.RampReadRegister), 1);
     } else if (const auto menu = NextMenuStep(s)) {
         Send(menu->Kind, menu->Function, menu->Register, menu->Value);
     } else {

@@ -32,6 +32,7 @@ void RequestEngine::ResetMonitorState() {
     s.RefreshPage = true;
     s.ParaPanelShown = s.ServiceMode = s.AdjustShown = false;
     s.Unlocked = s.UnlockPending = s.WritePending = false;
+    s.SecurityWrite = s.KeyChoiceHeld = false;
     s.TimeoutCount = {};
     s.WriteErrorCount = s.ReadErrorCount = 0;
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
@@ -106,6 +107,9 @@ void RequestEngine::SendFrame(uint8_t Function, uint16_t Register, uint16_t Data
     s.RequestReplyLength = frame.ReplyLength;
     s.MonitorReplyTicks = ReplyTicks(settings_.CommMode, s.BroadcastActive, s.UnlockPending || s.WritePending);
     sentFunction_ = Function;
+    sentRegister_ = Register;
+    sentData_ = Data;
+    sentSecurity_ = s.SecurityWrite;
     sentStage_ = s.PollStage;
     sentPolledSlot_ = s.PolledSlot;
     if (Rtu() && s.RunningCount >= 2) {
@@ -337,11 +341,10 @@ void RequestEngine::WriteEcho(std::span<const uint8_t> Reply) {
         Finish(CommErrCommand);
         return;
     }
-    if (kind == RequestKind::Write && s.SecurityWrite && SelectedModel() == ModelC) {
+    if (kind == RequestKind::Write && sentSecurity_ && SelectedModel() == ModelC) {
         // A model 'C' password write is done whatever the reply holds; the
         // slot is identified again to see the new security state.
-        s.SecurityWrite = false;
-        s.WritePending = false;
+        DropSentWrite();
         s.ReidentifySelected = true;
         scheduler_->AdvancePollStage();
         s.RefreshPage = true;
@@ -349,7 +352,11 @@ void RequestEngine::WriteEcho(std::span<const uint8_t> Reply) {
         return;
     }
     if (!EchoMatches(settings_.CommMode, Reply, std::span<const uint8_t>(s.TxBuf.data(), s.TxCount))) {
-        s.WritePending = false;
+        // A refused unlock takes the write that wanted it along.
+        if (kind == RequestKind::Unlock)
+            s.WritePending = s.SecurityWrite = false;
+        else
+            DropSentWrite();
         s.UnlockPending = false;
         s.RefreshPage = true;
         Finish(CommErrCompare);
@@ -375,7 +382,16 @@ void RequestEngine::WriteDone(RequestKind Kind) {
         RampWriteStepDone();
     else
         s.RefreshPage = true;
+    DropSentWrite();
+}
+
+void RequestEngine::DropSentWrite() {
+    MonitorState& s = state_;
+    if (s.WriteRegister != sentRegister_ || static_cast<uint16_t>(s.WriteValue) != sentData_) return;
     s.WritePending = false;
+    s.SecurityWrite = false;
+    // A key is not kept once it has gone.
+    if (sentSecurity_) s.WriteValue = 0;
 }
 
 void RequestEngine::OtherFunction(uint8_t Function) {
@@ -398,6 +414,7 @@ void RequestEngine::Finish(int Code) {
     // A failed menu step goes again, whatever came in its place.
     if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
     HandleCommError();
+    CountRampFailure(Code);
     wrongStation_ = false;
     scheduler_->SendNextRequest();
 }
@@ -477,6 +494,7 @@ bool RequestEngine::EndTransfers(const std::string& Why) {
     const bool menu = s.MenuLoadRequest || s.MenuReadAllRequest || s.MenuWriteAllRequest;
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
     s.RampReadRequest = s.RampReadActive = s.RampWriteRequest = false;
+    rampFailures_ = 0;
     s.MenuLoadRequest = s.MenuReadAllRequest = s.MenuWriteAllRequest = false;
     s.MenuStepSent = s.MenuSelectDone = s.MenuLevelDone = s.MenuHideDone = s.MenuLevelPhase = false;
     if (buffer) view_.ShowProgress(false);

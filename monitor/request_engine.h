@@ -91,6 +91,9 @@ private:
     // The unlock or the pending write is done: its echo came, or, sent to
     // every station, its wait ended.
     void WriteDone(RequestKind Kind);
+    // The pending write is done with, unless another was queued while it
+    // was out: that one still goes.
+    void DropSentWrite();
     void OtherFunction(uint8_t Function);
 
     // Parameter upload and ramp/soak transfers (transfer_answers.cpp).
@@ -98,6 +101,9 @@ private:
     void UploadDone();
     void RampReadAnswer(uint8_t High, uint8_t Low);
     void RampWriteStepDone();
+    // The exchange of a ramp/soak step went wrong (Code) or right (0): the
+    // fourth wrong one in a row ends the transfer.
+    void CountRampFailure(int Code);
     void ShowUploadProgress(int Answers, int Total);
     uint8_t SelectedModel() const { return ModelOf(state_, state_.SelectedSlot); }
     uint16_t SelectedFirmware() const;
@@ -116,6 +122,11 @@ private:
     uint8_t sentFunction_ = 0;
     uint16_t sentStage_ = 0;
     uint16_t sentPolledSlot_ = 0;
+    // A write in flight: its register and value, and whether it carried a
+    // password. A write queued while it is out is another one.
+    uint16_t sentRegister_ = 0;
+    uint16_t sentData_ = 0;
+    bool sentSecurity_ = false;
     // The reply being checked names another station.
     bool wrongStation_ = false;
     // What an upload and a ramp/soak read have collected, and which image
@@ -124,4 +135,6 @@ private:
     std::bitset<ParameterImageBytes> uploadSeen_;
     std::array<uint8_t, RampRawBufferSize> rampImage_{};
     std::bitset<RampReadAnswers> rampSeen_;
+    // Consecutive failed exchanges of a ramp/soak transfer.
+    int rampFailures_ = 0;
 };

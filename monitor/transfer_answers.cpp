@@ -99,20 +99,47 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
         CallHook(hooks_.RampReadDone);
         return;
     }
-    rampImage_[High] = Low;
-    rampSeen_.set(High);
+    // The program image answers an index and the byte there; the settings
+    // registers that follow answer a word each.
+    const int i = s.RampReadIndex;
+    if (i < RampReadAnswers) {
+        rampImage_[High] = Low;
+        rampSeen_.set(High);
+    } else {
+        const int at = RampSettingsByte + 2 * (i - RampReadAnswers);
+        rampImage_[at] = High;
+        rampImage_[at + 1] = Low;
+    }
     const int c = ++s.RampReadIndex;
     CallHook(hooks_.RampProgress, (c + UploadAnswers) * 1000 / RampBarSpan);
-    if (c < RampReadAnswers) return;
-    if (!rampSeen_.all()) {
+    if (c == RampReadAnswers && !rampSeen_.all()) {
         EndTransfers(MsgRampReadIncomplete);
         return;
     }
-    std::copy_n(rampImage_.begin(), RampReadAnswers, s.RampRawBuffer.begin());
+    if (c < RampReadAnswers + RampSettingsAnswers) {
+        s.RampReadRegister = c < RampReadAnswers ? RampReadRegister : RampSettingsRegister + c - RampReadAnswers;
+        return;
+    }
+    s.RampRawBuffer = rampImage_;
     SetBufferTrailer(s.RampRawBuffer, SelectedModel(), SelectedFirmware());
     CallHook(hooks_.RampProgress, 1000);
     s.RampReadActive = false;
     CallHook(hooks_.RampReadDone);
+}
+
+void RequestEngine::CountRampFailure(int Code) {
+    MonitorState& s = state_;
+    if (Code == 0) {
+        rampFailures_ = 0;
+        return;
+    }
+    // Only a step of a ramp/soak transfer that still runs: a step that never
+    // gets its right answer would otherwise go again for ever.
+    const RequestKind kind = s.SentKind;
+    const bool rampStep = kind == RequestKind::RampRead || (kind == RequestKind::Upload && s.RampReadRequest) ||
+                          (kind == RequestKind::Write && s.RampWriteRequest);
+    if (!rampStep || ++rampFailures_ < ErrorLimit) return;
+    EndTransfers(MsgRampStepFailed);
 }
 
 void RequestEngine::RampWriteStepDone() {

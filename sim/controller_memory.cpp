@@ -33,6 +33,8 @@ std::optional<Pdu> Write(Station& St, const Pdu& Request) {
         memory.Unlocked = true;
         return Request;
     }
+    const bool calibration = address >= memory.CalibrationFirst && address <= memory.CalibrationLast;
+    if (calibration && !unlocked) return ExceptionPdu(Request.Function, modbus_error::IllegalValue);
     ImageRegister* image = memory.Image(address);
     if (!image) return WriteRegisterAnswer(St, Request);
     if (!image->Writable) return ExceptionPdu(Request.Function, modbus_error::IllegalAddress);

@@ -27,12 +27,16 @@ struct ControllerMemory {
     // The register that takes the unlock value; 0 for none.
     uint16_t UnlockRegister = 0;
     bool Unlocked = false;
+    // The calibration registers, written right after the unlock only;
+    // Last 0 for none.
+    uint16_t CalibrationFirst = 0, CalibrationLast = 0;
     std::vector<ImageRegister> Images;
 
     ImageRegister* Image(uint16_t Register);
 };
 
 // Functions 3 and 6 of the station go through its memory first: a read of
-// one image register, the unlock write, an image write; everything else
-// reaches its register file, and every write locks the controller again.
+// one image register, the unlock write, an image or calibration write;
+// everything else reaches its register file, and every write locks the
+// controller again.
 void ServeControllerMemory(Station& S);

@@ -1,8 +1,11 @@
 #include "sim/controller_models.h"
 
+#include <tuple>
 #include <utility>
 
 #include "sim/menu_settings.h"
+#include "sim/ramp_programs.h"
+#include "sim/security_keys.h"
 
 namespace {
 // The older model's own answer to the identify function.
@@ -240,6 +243,8 @@ constexpr uint16_t ImageRegisterA = 0x472F;
 constexpr uint16_t ImageRegisterBC = 0x474C;
 // Model 'B' has one register in the 0x1000 block, which a download writes.
 constexpr uint16_t OptionRegisterB = 0x1017;
+// Output types and input calibration, written after the unlock only.
+constexpr std::pair<uint16_t, uint16_t> CalibrationA{0x4720, 0x4727}, Calibration{0x4730, 0x4738};
 
 ImageRegister ParameterImage(uint16_t Register, bool Writable) {
     ImageRegister image{.Register = Register, .Writable = Writable};
@@ -248,9 +253,11 @@ ImageRegister ParameterImage(uint16_t Register, bool Writable) {
 }
 
 // Models 'A', 'B' and 'C' give their parameter image through one register;
-// model 'B' also takes image bytes there, each right after the unlock.
+// model 'B' also takes image bytes there, each right after the unlock, as
+// every model takes its output types and calibration.
 void SetUpMemory(Station& S, ControllerModel Model) {
     ControllerMemory& memory = S.Memory();
+    std::tie(memory.CalibrationFirst, memory.CalibrationLast) = Calibration;
     switch (Model) {
     case ControllerModel::B:
         memory.UnlockRegister = UnlockRegisterOthers;
@@ -263,8 +270,11 @@ void SetUpMemory(Station& S, ControllerModel Model) {
         break;
     case ControllerModel::G: memory.UnlockRegister = UnlockRegisterOthers; break;
     default:
+        std::tie(memory.CalibrationFirst, memory.CalibrationLast) = CalibrationA;
         memory.UnlockRegister = UnlockRegisterA;
         memory.Images.push_back(ParameterImage(ImageRegisterA, false));
+        // A ramp/soak read takes the image where the other models give it.
+        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
         break;
     }
     ServeControllerMemory(S);
@@ -303,8 +313,11 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     default: station.SetHandler(controller_identity::Function, Identify(Model)); break;
     }
     SetUpMemory(station, Model);
-    // Over the memory's handlers: the menu registers answer first.
+    // Over the memory's handlers: the program image and the menu registers
+    // answer first.
+    AddRampPrograms(station, Model == ControllerModel::G);
     if (Model == ControllerModel::G) AddMenuSettings(station);
+    if (Model == ControllerModel::C) AddSecurityKeys(station);
     return station;
 }
 

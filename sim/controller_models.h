@@ -3,10 +3,12 @@
 // answers the identify function 0x67 and holds every register the monitor
 // polls and reads for its pages, with values a controller could hold (25.3
 // degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions
-// 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F),
-// 'B' and 'C' (0x474C) give their parameter image through one register;
-// model 'B' takes image bytes there right after the unlock (0x7E51 to
-// 0x472A; 0x471B for model 'A').
+// 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F,
+// and 0x474C as the others), 'B' and 'C' (0x474C) give their parameter
+// image through one register; model 'B' takes image bytes there right after
+// the unlock (0x7E51 to 0x472A; 0x471B for model 'A'), and every model its
+// output types and calibration (0x4730-0x4738; model 'A' 0x4720-0x4727).
+// Each holds its ramp/soak programs (sim/ramp_programs.h).
 #include "sim/line_format.h"
 #include "sim/station.h"
 
@@ -17,7 +19,7 @@
 enum class ControllerModel {
     A,
     B,
-    C,  // unlocked (security state 8); register 0x4751 holds the security word
+    C,  // unlocked (security state 8), no keys; its security as sim/security_keys.h says
     G,  // with the menu level/hide settings (sim/menu_settings.h)
     OlderA,           // a model A that answers the identify function with 0x77
     OlderAException,  // a model A that refuses the identify function (0xE7)

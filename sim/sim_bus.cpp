@@ -207,7 +207,19 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
         it->second.Registers().Set(DorUnlockRegister, 0);
         it->second.Registers().Set(DorEnableRegister, 0);
     }
+    // Its answer went out in the old settings; from now on it hears the new ones.
+    if (auto move = it->second.TakeMove()) MoveStation(it, *move);
     return Reply{std::move(bytes), faults};
+}
+
+void SimBus::MoveStation(std::map<uint8_t, Station>::iterator it, const Station::Move& move) {
+    // Two stations never share an address here: one told to take the address
+    // of another keeps its own settings.
+    if (move.Address != it->first && stations_.contains(move.Address)) return;
+    Station station = std::move(it->second);
+    stations_.erase(it);
+    station.Relocate(move);
+    stations_.emplace(move.Address, std::move(station));
 }
 
 void SimBus::Send(const Reply& reply) {

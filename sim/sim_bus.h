@@ -82,6 +82,8 @@ private:
     // Under the lock: acts on the request and gives what goes back, if anything.
     std::optional<Reply> Dispatch(const Frame& request, FrameMode mode, uint32_t speed, int stopBits);
     void ServeBoot(const std::string& frame, uint32_t speed, int stopBits);
+    // Under the lock: a station that was given new settings takes them.
+    void MoveStation(std::map<uint8_t, Station>::iterator it, const Station::Move& move);
     void Send(const Reply& reply);
     // Waits up to d; true when a stop was asked for.
     bool WaitStop(std::chrono::steady_clock::duration d);

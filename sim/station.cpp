@@ -53,3 +53,15 @@ std::optional<Pdu> Station::Answer(const Pdu& request) {
     if (it == handlers_.end()) return ExceptionPdu(request.Function, modbus_error::IllegalFunction);
     return it->second(*this, request);
 }
+
+std::optional<Station::Move> Station::TakeMove() {
+    std::optional<Move> move;
+    move.swap(move_);
+    return move;
+}
+
+void Station::Relocate(const Move& move) {
+    if (move.Address < 1 || move.Address > 247) throw std::invalid_argument("station address outside 1-247");
+    address_ = move.Address;
+    format_ = move.Format;
+}

@@ -43,6 +43,17 @@ public:
     // A function with no handler gets the illegal-function exception.
     std::optional<Pdu> Answer(const Pdu& request);
 
+    // New settings that the station takes once its answer has gone; the bus
+    // carries the move out, so that its stations stay keyed by address.
+    struct Move {
+        uint8_t Address;
+        LineFormat Format;
+    };
+    void MoveAfterAnswer(const Move& move) { move_ = move; }
+    std::optional<Move> TakeMove();
+    // Takes the address and format at once.
+    void Relocate(const Move& move);
+
 private:
     uint8_t address_;
     LineFormat format_;
@@ -50,6 +61,7 @@ private:
     FaultSet faults_;
     ControllerMemory memory_;
     std::map<uint8_t, Handler> handlers_;
+    std::optional<Move> move_;
 };
 
 // Function 3 and 6 as every station answers them from its register file.

@@ -4,8 +4,10 @@
 
 #include "app/tool_links.h"
 #include "monitor/monitor_form.h"
+#include "tools/device_copy/para_comm_copy_form.h"
 #include "tools/firmware/fw_update_form.h"
 #include "tools/menu/level_and_hide_form.h"
+#include "tools/ramp_soak/ramp_soak_form.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/recorder_state.h"
 
@@ -14,18 +16,26 @@ namespace {
 class ToolSet : public ToolWindows {
 public:
     ToolSet(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent, const ToolEntries& Entries)
-        : links_(Links), parent_(Parent), levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
+        : links_(Links),
+          parent_(Parent),
+          levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}),
+          rampSoak_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
         Entries.Recorder([this] { RunRecorder(); });
         Entries.FwUpdate([this] { RunFwUpdate(); });
+        Entries.DeviceCopy([this] { RunDeviceCopy(); });
         levelAndHide_.InstallHooks(Monitor.Window.Hooks);
-        Monitor.Window.ShowLevelAndHideWindow = [this] {
-            levelAndHide_.show();
-            levelAndHide_.raise();
-            levelAndHide_.activateWindow();
-        };
+        Monitor.Window.ShowLevelAndHideWindow = [this] { ShowModeless(levelAndHide_); };
+        rampSoak_.InstallHooks(Monitor.Window.Hooks);
+        Monitor.Window.ShowRampSoakWindow = [this] { ShowModeless(rampSoak_); };
     }
 
 private:
+    static void ShowModeless(QDialog& Window) {
+        Window.show();
+        Window.raise();
+        Window.activateWindow();
+    }
+
     // The recorder is modal: its state outlives the window.
     void RunRecorder() {
         TPRecord recorder(links_, recorder_, parent_);
@@ -37,11 +47,18 @@ private:
         update.exec();
     }
 
+    void RunDeviceCopy() {
+        TParaCommCopy copy(links_, parent_);
+        copy.exec();
+    }
+
     ToolLinks links_;
     QWidget* parent_;
     RecorderState recorder_;
-    // Modeless, alive for the whole run; it takes its hooks back when it goes.
+    // Modeless, alive for the whole run; they take their hooks back when
+    // they go.
     TLevelAndHide levelAndHide_;
+    TRampSoak rampSoak_;
 };
 
 }  // namespace

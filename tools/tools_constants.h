@@ -39,6 +39,61 @@ inline constexpr int RecUnknownException = 255;
 inline constexpr uint16_t BootEnableValue = 0x3C96;
 inline constexpr size_t DataFileTrailerSize = 4;
 
+// Ramp/soak program editor. Models other than 'G' hold 8 patterns of 8
+// steps, model 'G' 16 of 16; the arrays are sized for the larger.
+inline constexpr int RampPatternsSmall = 8;
+inline constexpr int RampPatternsLarge = 16;
+inline constexpr int RampMostSteps = RampPatternsLarge * RampPatternsLarge;
+// Link codes past the patterns: "End" (8 or 16), and model 'G''s "End&Stop".
+inline constexpr int RampLinkEndStop = 17;
+inline constexpr int RampMostLoops = 99;
+// The longest step, 15:00.
+inline constexpr int RampMostMinutes = 900;
+inline constexpr int RampLastHour = 15;
+// The set points an edit takes, in tenths: from -1000.0 to what a signed
+// register holds.
+inline constexpr int RampLowestSetPoint = -10000;
+inline constexpr int RampHighestSetPoint = 32767;
+// The settings words of a program as a write numbers them: start pattern,
+// start step, then 16 step counts, 16 loop counts and 16 links.
+inline constexpr int RampSettingsWords = 50;
+inline constexpr int RampStepMaxWord = 2;
+inline constexpr int RampLoopCountWord = 18;
+inline constexpr int RampLinkWord = 34;
+// The table files: 8 patterns of 8 steps, and 16 of 16.
+inline constexpr size_t RampFileSizeSmall = 285;
+inline constexpr size_t RampFileSizeLarge = 1078;
+// Program writes: a model 'G' write ends with 1 written to this register.
+inline constexpr uint16_t RampWriteEndRegister = 0x1129;
+inline constexpr uint16_t RampSettingsRegisterLarge = 0x1400;
+inline constexpr uint16_t RampStartStepRegister = 0x4760;
+inline constexpr uint16_t RampStepsRegisterSmall = 0x4780;
+inline constexpr uint16_t RampStepsRegisterLarge = 0x1200;
+inline constexpr int RampBarMost = 1000;
+// The profile preview's height.
+inline constexpr int RampCurveHeight = 95;
+
+// Our own text of both editors: they work on the monitor's selected device.
+inline constexpr char MsgNoDevice[] = "No device is connected: connect one in the monitor first.";
+
+// Texts of the ramp/soak editor's lists besides the message strings.
+inline constexpr char RampPatternItem[] = "Pattern ";
+inline constexpr char RampEndStopItem[] = "End&Stop";
+inline constexpr char RampStepItem[] = "Step ";
+inline constexpr char RampMinuteCaption[] = "Minute";
+inline constexpr char RampStartPatternCaption[] = "Start Pattern";
+inline constexpr char RampStartStepCaption[] = "Start Step";
+// Our own texts of the ramp/soak editor. The value out of range goes
+// between the first two.
+inline constexpr char MsgRampReadOutOfRange[] = "The program read from the controller holds a value out of range (";
+inline constexpr char MsgRampReadLeft[] = "): the editor was left as it was.";
+inline constexpr char MsgRampOtherModel[] =
+    "The program in the editor is for another controller model: read or load one for this device first.";
+inline constexpr char MsgRampTransferRunning[] =
+    "A transfer with the controller is running: try again when it has ended.";
+inline constexpr char MsgRampWriteWaiting[] =
+    "A write to the controller is still waiting to be sent: try again in a moment.";
+
 // Menu level/hide editor: the file, the values the controller takes, the
 // field of a register word and the progress bar.
 inline constexpr size_t MenuFileSize = 190;
@@ -48,7 +103,6 @@ inline constexpr int MenuFieldShift = 12;
 inline constexpr int MenuBarMost = 100;
 
 // Our own texts of the menu editor.
-inline constexpr char MsgMenuNoDevice[] = "No device is connected: connect one in the monitor first.";
 inline constexpr char MsgMenuWriteWaiting[] =
     "A write to the controller is still waiting to be sent: choose again in a moment.";
 // "P" and the menu number go before it.
@@ -96,3 +150,23 @@ inline constexpr int FwZurSuccessBox = 255;
 
 inline constexpr char MsgUpdateInterrupted[] =
     "The update was stopped before it ended: the controller may need the update again.";
+
+// Device copy: the steps of the model C plan, then the write of the
+// station address and line format (CopyLastStep).
+inline constexpr int CopyLastStep = 27;
+inline constexpr uint16_t CopyAddressRegister = 0x470B;
+inline constexpr int CopyBarMost = 100;
+// Station addresses a controller can have.
+inline constexpr int CopyLeastAddress = 1;
+inline constexpr int CopyMostAddress = 247;
+// A reply that is not a frame, and one that is not the echo.
+inline constexpr char MsgCopyRcvDataError[] = "RCVDATA ERROR";
+inline constexpr char MsgCopyChecksumError[] = "CHECKSUM ERROR";
+inline constexpr char MsgCopyCompleted[] = "DOR Download Completed!";
+
+// Our own texts of the device copy.
+inline constexpr char MsgCopyNotModelC[] =
+    "This package is not of a model C controller: the copy writes model C packages only.";
+inline constexpr char MsgCopyBadAddress[] = "The destination address must be 1 to 247.";
+inline constexpr char MsgCopyInterrupted[] =
+    "The copy was stopped before it ended: the controller holds only part of the package.";

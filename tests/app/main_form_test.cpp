@@ -53,6 +53,8 @@ protected:
         Form().SetRunSettingsWindow([this] {
             ++settingsWindows;
             proposed = app.State.Settings.ProtocolCode;
+            mode = app.State.ProtocolDialogMode;
+            EXPECT_FALSE(app.State.MainPortToTerminal);
         });
     }
 
@@ -60,6 +62,7 @@ protected:
     AppContext app;
     int settingsWindows = 0;
     std::optional<int32_t> proposed;
+    std::optional<ProtocolDialogKind> mode;
 };
 }  // namespace
 
@@ -218,8 +221,9 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     ASSERT_TRUE(app.Arbiter.OpenFor(OwnerMonitor, monitorPort));
     HookSettingsWindow();
 
-    for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1, Form().Controls().RECODER1,
-                           Form().Controls().ToolButton3, Form().Controls().FWUPDATE1, Form().Controls().ToolButton10}) {
+    for (QAction* entry : {Form().Controls().SETPC1, Form().Controls().ToolButton1, Form().Controls().KRVSET1,
+                           Form().Controls().ToolButton11, Form().Controls().RECODER1, Form().Controls().ToolButton3,
+                           Form().Controls().FWUPDATE1, Form().Controls().ToolButton10, Form().Controls().ToolButton12}) {
         SCOPED_TRACE(entry->objectName().toStdString());
         ModalWatch watch;
         entry->trigger();
@@ -245,6 +249,13 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     Form().Controls().SETPC1->trigger();
     EXPECT_TRUE(watch.Windows.empty());
     EXPECT_EQ(settingsWindows, 1);
+    EXPECT_EQ(mode, ProtocolDialogKind::PcSettings);
+    // SET DOR opens it for the controller protocol change.
+    Form().Controls().KRVSET1->trigger();
+    EXPECT_TRUE(watch.Windows.empty());
+    EXPECT_EQ(settingsWindows, 2);
+    EXPECT_EQ(mode, ProtocolDialogKind::ControllerProtocol);
+    EXPECT_TRUE(app.State.MainPortToTerminal);
     // The line free, the recorder opens, maximised and modal.
     Form().Controls().ToolButton3->trigger();
     ASSERT_EQ(watch.Windows.size(), 1u);
@@ -257,6 +268,14 @@ TEST_F(MainWindow, AnEntryRefusedByTheLineHolderSaysSo) {
     EXPECT_EQ(watch.Windows[1].ClassName, "TFWUpdate");
     EXPECT_EQ(watch.Windows[1].Title, "ZUR/DOR Update Program");
     EXPECT_TRUE(watch.Windows[1].Flags.testFlag(Qt::WindowStaysOnTopHint));
+    // And the device copy, after which the PC settings are in force again.
+    app.State.Settings.CommMode = CommMode::Rtu;
+    Form().Controls().ToolButton12->trigger();
+    ASSERT_EQ(watch.Windows.size(), 3u);
+    EXPECT_EQ(watch.Windows[2].ClassName, "TParaCommCopy");
+    EXPECT_EQ(watch.Windows[2].Title, "DOR Copy Function");
+    EXPECT_EQ(app.State.Settings.CommMode, CommMode::Ascii);
+    EXPECT_EQ(app.Arbiter.PortOwner(), OwnerFree);
     unsetenv("TCCOMM_PORTS");
 }
 

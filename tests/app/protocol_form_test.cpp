@@ -25,6 +25,7 @@
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "app/main_port_answers.h"
 #include "app/message_strings.h"
 #include "app/radio_group.h"
 #include "app/run_protocol_window.h"
@@ -65,13 +66,15 @@ protected:
             state.ComPresent[n] = true;
             state.ComPath[n] = "/dev/ttyTEST" + std::to_string(n);
         }
-        auto window = std::make_unique<TProtocol>(state, arbiter, port, dir);
+        auto window = std::make_unique<TProtocol>(state, arbiter, Link(), dir);
         window->ShowMessage = [this](const QString& Text) { messages << Text; };
         window->show();
         return window;
     }
 
     fs::path SettingsFile() const { return dir / SettingsFileName; }
+    // The main port without a main window: nothing comes back on it.
+    MainPortLink Link() { return {port, answers, [](std::function<void()>) {}}; }
 
     QTemporaryDir tempDir;
     const fs::path dir = tempDir.path().toStdString();
@@ -79,6 +82,7 @@ protected:
     LinkState state;
     LinkArbiter arbiter;
     TComPort port;
+    MainPortAnswers answers{state};
     QStringList messages;
 };
 }  // namespace
@@ -184,8 +188,8 @@ TEST_F(ProtocolWindow, EnterPressesOkAndTheWindowHasNoBorderIcons) {
 TEST_F(ProtocolWindow, TabGoesThroughTheGroupsInTheirVisualOrder) {
     auto window = Show(0x124, {1, 2});
     Ui::ProtocolForm& ui = window->Controls();
-    const QList<QWidget*> expected{ui.COMPort, ui.Baudrate, ui.Parity, ui.DataLen,
-                                   ui.Format,  ui.StopBit,  ui.OKBt,   ui.CancelBt};
+    const QList<QWidget*> expected{ui.COMPort, ui.Baudrate, ui.Parity,       ui.DataLen, ui.Format,
+                                   ui.StopBit, ui.AutoDetectBt, ui.OKBt, ui.CancelBt};
     QList<QWidget*> order;
     QWidget* w = ui.COM1;
     do {
@@ -295,7 +299,7 @@ TEST_F(ProtocolWindow, AFolderThatCannotBeWrittenIsReported) {
     const fs::path missing = dir / "gone";
     state.Settings.ProtocolCode = 0x123;
     state.ComPresent[1] = true;
-    TProtocol window(state, arbiter, port, missing);
+    TProtocol window(state, arbiter, Link(), missing);
     window.ShowMessage = [this](const QString& Text) { messages << Text; };
     window.show();
     RadioButtons(*window.Controls().Parity)[2]->click();
@@ -355,7 +359,7 @@ TEST_F(ProtocolWindow, RunProtocolWindowReturnsOnceTheWindowIsGone) {
         window->Controls().OKBt->click();
     });
     driver.start(10);
-    RunProtocolWindow(nullptr, state, arbiter, port, dir);
+    RunProtocolWindow(nullptr, state, arbiter, Link(), dir);
     ASSERT_TRUE(seen);
     EXPECT_EQ(state.Settings.ProtocolCode, 0x234);
     EXPECT_EQ(ReadAll(SettingsFile()), "564");

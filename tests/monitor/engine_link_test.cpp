@@ -75,7 +75,7 @@ FaultSet Fault(void (*Set)(FaultSet&)) {
 }  // namespace
 
 TEST(EngineLink, RepliesByModeGiveTheirCodeAndTheSameRequestAgainOnError) {
-    const ScriptStep readTwo{0x03, 0x4700, 2}, readFifty{0x03, 0x4700, 50}, missing{0x03, 0x4790, 2};
+    const ScriptStep readTwo{0x03, 0x4700, 2}, readFifty{0x03, 0x4700, 50}, missing{0x03, 0x4900, 2};
     struct Case {
         const char* what;
         CommMode mode;

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <numeric>
+#include <span>
+#include <vector>
 
 #include "app/message_strings.h"
 #include "tests/monitor/engine_test_fixture.h"
@@ -201,6 +203,9 @@ TEST(RequestEngine, WriteEchoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EngineRig rig({{0x06, 0x4701, 5, c.kind}});
+        // The pending write is the one the script sends.
+        rig.state.WriteRegister = 0x4701;
+        rig.state.WriteValue = 5;
         c.before(rig.state);
         rig.state.RefreshPage = false;
         rig.Start(CommMode::Rtu);
@@ -212,6 +217,24 @@ TEST(RequestEngine, WriteEchoes) {
         EXPECT_EQ(rig.state.CommErrorCode, c.code);
         EXPECT_TRUE(c.after(rig.state));
         EXPECT_EQ(rig.scheduler.sends, 2);
+    }
+}
+
+// A write queued while another is out is not taken for done by the
+// other's echo, whatever that echo brings.
+TEST(RequestEngine, AWriteQueuedWhileAnotherIsOutStillGoes) {
+    enum class Reply { Echo, Altered };
+    for (Reply reply : {Reply::Echo, Reply::Altered}) {
+        EngineRig rig({{0x06, 0x4701, 5, RequestKind::Write}});
+        rig.state.WriteRegister = 0x4701;
+        rig.state.WriteValue = 5;
+        rig.state.WritePending = true;
+        rig.Start(CommMode::Rtu);
+        rig.state.WriteRegister = 0x4723;
+        rig.state.WriteValue = 0;
+        rig.Deliver(reply == Reply::Echo ? rig.Echo() : rig.Frame({1, 0x06, 0x47, 0x01, 0x00, 0x04}));
+        EXPECT_TRUE(rig.state.WritePending);
+        EXPECT_EQ(rig.state.WriteRegister, 0x4723);
     }
 }
 
@@ -345,13 +368,14 @@ TEST(RequestEngine, AModelGUploadStoresWordsLowByteFirstAndWalksItsRegisters) {
 TEST(RequestEngine, AnUploadForTheRampSoakEditorFillsItsBarAndSaysNothing) {
     UploadRig rig('B', true);
     for (int i = 0; i < 256; ++i) rig.Deliver(rig.OneWord(static_cast<uint8_t>(i), 1));
-    EXPECT_EQ(rig.rampBar, 500);
+    // The upload, the program image and the settings share the bar.
+    EXPECT_EQ(rig.rampBar, 256 * 1000 / (256 + 256 + 25));
     EXPECT_EQ(rig.view.progress, 0);
     EXPECT_FALSE(rig.state.UploadActive);
     EXPECT_TRUE(rig.view.told.empty());
 }
 
-TEST(RequestEngine, ARampSoakReadEndsWithTheTrailerOrAfter560ModelGAnswers) {
+TEST(RequestEngine, ARampSoakReadEndsWithTheSettingsAndTrailerOrAfter560ModelGAnswers) {
     for (uint8_t model : {'B', 'G'}) {
         SCOPED_TRACE(model);
         EngineRig rig({{0x03, 0x474D, 1, RequestKind::RampRead}});
@@ -361,17 +385,30 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheTrailerOrAfter560ModelGAnswers) {
         rig.state.ModelLetter[0] = model;
         rig.state.FirmwareVersion[0] = 0x0210;
         rig.state.RampReadActive = true;
+        rig.state.RampReadRegister = model == 'G' ? 0x1200 : 0x474D;
         rig.view.progressVisible = true;
         rig.Start(CommMode::Ascii);
-        const int answers = model == 'G' ? 560 : 256;
+        // Model 'B': the program image, then its settings registers 0x4767-0x477F.
+        const int answers = model == 'G' ? 560 : 256 + 25;
+        std::vector<int> registers;
         for (int i = 0; i < answers; ++i) {
-            rig.Deliver(rig.OneWord(static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1)));
+            const int high = model == 'B' && i >= 256 ? 0x10 : i;
+            rig.Deliver(rig.OneWord(static_cast<uint8_t>(high), static_cast<uint8_t>(i + 1)));
+            registers.push_back(rig.state.RampReadRegister);
             if (i == 0) {
-                EXPECT_EQ(bar, model == 'G' ? 1 : 501);
+                EXPECT_EQ(bar, model == 'G' ? 1 : 257 * 1000 / 537);
             }
             if (model == 'G' && i == 10) {
                 EXPECT_EQ(rig.state.RampReadRegister, 0x1200 + 11);
             }
+        }
+        if (model == 'B') {
+            EXPECT_EQ(registers[254], 0x474D);
+            EXPECT_EQ(registers[255], 0x4767);
+            EXPECT_EQ(registers[279], 0x477F);
+            EXPECT_EQ(rig.state.RampRawBuffer[260], 0x10);
+            EXPECT_EQ(rig.state.RampRawBuffer[261], static_cast<uint8_t>(257));
+            EXPECT_EQ(rig.state.RampRawBuffer[260 + 2 * 24 + 1], static_cast<uint8_t>(281));
         }
         const auto& r = rig.state.RampRawBuffer;
         EXPECT_EQ(done, 1);
@@ -425,5 +462,62 @@ TEST(RequestEngine, ARampSoakWriteEndsAfterItsLastEcho) {
         rig.Deliver(rig.Echo());
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(rig.state.RampWriteRequest);
+    }
+}
+
+TEST(RequestEngine, ARampSoakStepThatKeepsFailingEndsTheTransferAtTheFourthFailureInARow) {
+    // A write whose echo never matches, a read whose answer is always
+    // damaged, and a read that times out and then answers garbage in turns.
+    enum class Fault { Altered, Checksum, TimeoutThenGarbage };
+    for (Fault fault : {Fault::Altered, Fault::Checksum, Fault::TimeoutThenGarbage}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        const bool write = fault == Fault::Altered;
+        EngineRig rig({{static_cast<uint8_t>(write ? 0x06 : 0x03), 0x4780, 5,
+                        write ? RequestKind::Write : RequestKind::RampRead}});
+        int ended = 0;
+        rig.hooks.RampTransferEnded = [&] { ++ended; };
+        rig.state.ModelLetter[0] = 'B';
+        (write ? rig.state.RampWriteRequest : rig.state.RampReadActive) = true;
+        rig.Start(CommMode::Rtu);
+        const auto fail = [&](int n) {
+            switch (fault) {
+            case Fault::Altered: {
+                auto echo = rig.Echo();
+                echo[5] ^= 1;
+                const uint16_t crc = Crc16Modbus(std::span<const uint8_t>(echo.data(), 6));
+                echo[6] = static_cast<uint8_t>(crc & 0xFF);
+                echo[7] = static_cast<uint8_t>(crc >> 8);
+                rig.Deliver(echo);
+                break;
+            }
+            case Fault::Checksum: {
+                auto answer = rig.OneWord(0, 1);
+                answer.back() ^= 0xFF;
+                rig.Deliver(answer);
+                break;
+            }
+            case Fault::TimeoutThenGarbage:
+                if (n % 2 == 0) {
+                    rig.TimeOut();
+                } else {
+                    rig.Deliver({0x55, 0x55, 0x55});
+                    rig.TimeOut();
+                    rig.TimeOut();
+                }
+                break;
+            }
+        };
+        // A good exchange in between starts the count again.
+        for (int n = 0; n < 3; ++n) fail(n);
+        rig.Deliver(write ? rig.Echo() : rig.OneWord(0, 1));
+        for (int n = 0; n < 3; ++n) fail(n);
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(write ? rig.state.RampWriteRequest : rig.state.RampReadActive);
+        fail(3);
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(rig.state.RampWriteRequest || rig.state.RampReadActive);
+        ASSERT_EQ(rig.view.told.size(), 1u);
+        EXPECT_EQ(rig.view.told[0].Text, MsgRampStepFailed);
+        EXPECT_TRUE(rig.state.SlotRunning[0]);
     }
 }

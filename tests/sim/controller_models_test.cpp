@@ -116,3 +116,49 @@ TEST(ControllerModels, StepThroughTheirImageAndTakeImageBytesOnlyAfterTheUnlock)
     c.Answer(unlock);
     EXPECT_EQ(c.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalAddress));
 }
+
+namespace {
+Pdu WriteOf(uint16_t Register, uint16_t Value) {
+    return Pdu{0x06, {static_cast<uint8_t>(Register >> 8), static_cast<uint8_t>(Register),
+                      static_cast<uint8_t>(Value >> 8), static_cast<uint8_t>(Value)}};
+}
+}  // namespace
+
+TEST(ControllerModels, TakeTheirCalibrationOnlyAfterTheUnlock) {
+    const struct {
+        ControllerModel model;
+        uint16_t unlock, calibration, after;
+    } cases[] = {{ControllerModel::A, 0x471B, 0x4721, 0x4728}, {ControllerModel::G, 0x472A, 0x4732, 0x4739}};
+    for (const auto& c : cases) {
+        Station s = MakeController(1, LineFormat{}, c.model);
+        const uint16_t before = s.Registers().Get(c.calibration);
+        EXPECT_EQ(s.Answer(WriteOf(c.calibration, 15)), ExceptionPdu(0x06, modbus_error::IllegalValue));
+        EXPECT_EQ(s.Registers().Get(c.calibration), before);
+        s.Answer(WriteOf(c.unlock, 0x7E51));
+        EXPECT_EQ(s.Answer(WriteOf(c.calibration, 15)), WriteOf(c.calibration, 15));
+        EXPECT_EQ(s.Registers().Get(c.calibration), 15);
+        // Next to the calibration, no unlock is wanted.
+        EXPECT_EQ(s.Answer(WriteOf(c.after, 1)), WriteOf(c.after, 1));
+    }
+}
+
+TEST(ControllerModels, AModelCTakesItsKeyInTheSecurityRegisters) {
+    Station c = MakeController(1, LineFormat{}, ControllerModel::C);
+    const auto word = [&c] { return c.Registers().Get(0x4751); };
+    EXPECT_EQ(word(), 8 << 3);
+    // A key turns on or off with the controller's key; another value is refused.
+    EXPECT_EQ(c.Answer(WriteOf(0x106F, 0x1234)), WriteOf(0x106F, 0x1234));
+    EXPECT_EQ(word(), 8 << 3 | 0b010);
+    EXPECT_EQ(c.Answer(WriteOf(0x106F, 0x1235)), ExceptionPdu(0x06, modbus_error::IllegalValue));
+    EXPECT_EQ(word(), 8 << 3 | 0b010);
+    c.Answer(WriteOf(0x106F, 0x1234));
+    EXPECT_EQ(word(), 8 << 3);
+    // A level with the key; any other value there locks it all.
+    c.Answer(WriteOf(0x106C, 0x1234));
+    EXPECT_EQ(word(), 4 << 3);
+    EXPECT_EQ(c.Answer(WriteOf(0x106B, 7)), WriteOf(0x106B, 7));
+    EXPECT_EQ(word(), 1 << 3);
+    // Other models have no such registers.
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    EXPECT_EQ(b.Answer(WriteOf(0x106E, 0x1234)), ExceptionPdu(0x06, modbus_error::IllegalAddress));
+}

@@ -28,39 +28,17 @@
 #include "platform/port_catalog.h"
 #include "tests/support/event_loop.h"
 #include "tests/app/modal_watch.h"
+#include "tests/tools/editor_fixture.h"
 #include "tools/menu/menu_file.h"
 #include "tools/menu/menu_items.h"
 #include "ui_level_and_hide_form.h"
 
 namespace {
-class MenuEditor : public testing::Test {
+class MenuEditor : public testing::Test, protected EditorParts {
 protected:
-    MenuEditor()
-        : form(state, {[this]() -> QFileDialog& { return openDialog; },
-                       [this]() -> QFileDialog& { return saveDialog; }}) {
-        form.InstallHooks(hooks);
-        for (QFileDialog* d : {&openDialog, &saveDialog}) d->setOption(QFileDialog::DontUseNativeDialog);
-        openDialog.setAcceptMode(QFileDialog::AcceptOpen);
-        openDialog.setFileMode(QFileDialog::ExistingFile);
-        saveDialog.setAcceptMode(QFileDialog::AcceptSave);
-    }
+    MenuEditor() : form(state, Dialogs()) { form.InstallHooks(hooks); }
 
     Ui::LevelAndHideForm& ui() { return form.Controls(); }
-    void Connect() {
-        state.SlotRunning[0] = true;
-        state.RunningCount = 1;
-        state.SelectedSlot = 0;
-    }
-    std::filesystem::path Path(const char* Name) const {
-        return std::filesystem::path(temp.path().toStdString()) / Name;
-    }
-    std::vector<uint8_t> Bytes(const std::filesystem::path& File) const {
-        std::ifstream in(File, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void Write(const std::filesystem::path& File, const std::vector<uint8_t>& Bytes) const {
-        std::ofstream(File, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
-    }
     void Fill(int Seed) {
         for (int i = 0; i < MenuItemCount; ++i) {
             state.MenuLevelTable[i] = (i + Seed) % 3;
@@ -68,10 +46,6 @@ protected:
         }
     }
 
-    QTemporaryDir temp;
-    MonitorState state;
-    MonitorHooks hooks;
-    QFileDialog openDialog, saveDialog;
     TLevelAndHide form;
 };
 
@@ -133,7 +107,7 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
         ModalWatch watch;
         QTest::mouseClick(ui().LoadMenuInfoBtn, Qt::LeftButton);
         ASSERT_EQ(watch.Windows.size(), 1u);
-        EXPECT_EQ(watch.Windows[0].Text, MsgMenuNoDevice);
+        EXPECT_EQ(watch.Windows[0].Text, MsgNoDevice);
         EXPECT_FALSE(state.MenuLoadRequest);
     }
     Connect();

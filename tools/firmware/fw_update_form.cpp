@@ -12,15 +12,13 @@
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
-#include "app/port_error.h"
 #include "app/port_setup.h"
 #include "app/scaling.h"
 #include "serial/com_port.h"
-#include "serial/error_codes.h"
-#include "serial/exceptions.h"
 #include "tools/firmware/boot_line.h"
 #include "tools/firmware/password_form.h"
 #include "tools/panel_colour.h"
+#include "tools/second_port.h"
 #include "ui_fw_update_form.h"
 
 namespace {
@@ -143,12 +141,12 @@ void TFWUpdate::UpDateBtClick() {
 bool TFWUpdate::OpenPort() {
     const CommSettings& settings = links_.State.Settings;
     TCustomComPort& port = links_.Port1;
-    const auto notExist = [&] {
-        ShowNote({"COM Port " + std::to_string(settings.ComPortNumber) + MsgNotExist, FwColour::White});
+    const auto failed = [&](const PortOpenFailure& Failure) {
+        ShowNote({Failure.Text, Failure.Missing ? FwColour::White : FwColour::Red});
     };
     // The port chooser is not for this window: no number, no port.
     if (settings.ComPortNumber == 0) {
-        notExist();
+        failed(PortMissing(settings.ComPortNumber));
         return false;
     }
     try {
@@ -160,40 +158,19 @@ bool TFWUpdate::OpenPort() {
             port.SetComNumber(static_cast<uint16_t>(settings.ComPortNumber));
             SetBootLoaderLine(port);
         }
-        if (!links_.Arbiter.OpenFor(OwnerFirmware, port)) {
-            ShowNote({MsgComPortInUse, FwColour::White});
-            return false;
-        }
         Port1State& p = links_.Router.State();
-        p.FwTimer = port.AddTimerTrigger();
-        port.SetTimerTrigger(p.FwTimer, p.FwReplyTicks, false);
-        return true;
-    } catch (const ESerialException& e) {
-        if (e.ErrorCode == secBadId)
-            notExist();
-        else
-            ShowNote({PortLabel(links_.State, settings.ComPortNumber) + ": " + e.what(), FwColour::Red});
+        if (OpenSecondPort(links_, OwnerFirmware, p.FwTimer, p.FwReplyTicks)) return true;
+        ShowNote({MsgComPortInUse, FwColour::White});
+        return false;
     } catch (const std::exception& e) {
-        ShowNote({PortLabel(links_.State, settings.ComPortNumber) + ": " + e.what(), FwColour::Red});
+        failed(OpenFailureOf(links_.State, settings.ComPortNumber, e));
     }
     ClosePort();
     return false;
 }
 
 void TFWUpdate::ClosePort() {
-    Port1State& p = links_.Router.State();
-    links_.Router.Cancel(Port1Tool::Firmware);
-    TCustomComPort& port = links_.Port1;
-    try {
-        // No expiry of ours may outlive the update.
-        if (p.FwTimer != 0 && port.Open()) port.RemoveTrigger(p.FwTimer);
-        p.FwTimer = 0;
-        links_.Arbiter.CloseFor(OwnerFirmware, port);
-    } catch (const std::exception& e) {
-        p.FwTimer = 0;
-        links_.Arbiter.Release(OwnerFirmware);
-        ShowPortError(links_.State, port.ComNumber(), e);
-    }
+    CloseSecondPort(links_, Port1Tool::Firmware, OwnerFirmware, links_.Router.State().FwTimer);
 }
 
 void TFWUpdate::Apply(const FwOutcome& Outcome) {

@@ -2,8 +2,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,26 +9,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
 
 #include <algorithm>
-#include <filesystem>
 #include <span>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
-#include "app/data_file.h"
-#include "app/file_dialogs.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "monitor/menu_transfer.h"
+#include "tools/editor_window.h"
 #include "tools/menu/menu_file.h"
 #include "tools/menu/menu_items.h"
 #include "tools/menu/menu_requests.h"
+#include "tools/table_file.h"
 #include "tools/tools_constants.h"
 #include "ui_level_and_hide_form.h"
 
@@ -68,11 +63,10 @@ void Choose(QButtonGroup& Group, std::span<QRadioButton* const> Buttons, int Ind
 std::string MenuItemName(int Item) { return "P" + std::to_string(MenuItemNumberOf(Item)); }
 }  // namespace
 
-TLevelAndHide::TLevelAndHide(MonitorState& State, FileDialogs Dialogs, QWidget* Parent)
+TLevelAndHide::TLevelAndHide(MonitorState& State, TableFileDialogs Dialogs, QWidget* Parent)
     : QDialog(Parent), ui_(std::make_unique<Ui::LevelAndHideForm>()), state_(State), dialogs_(std::move(Dialogs)) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    SetEditorWindowFlags(*this);
     ui_->MenuLevelBox->setCurrentIndex(-1);
     ui_->MenuHideBox->setCurrentIndex(-1);
     // What comes and goes keeps its room: the window keeps its size.
@@ -120,8 +114,7 @@ void TLevelAndHide::SetUpTable() {
     QTableWidget& table = *ui_->MenuTable;
     table.setColumnCount(TableColumns);
     table.setRowCount(TableRows);
-    for (int c = 0; c < TableColumns; ++c)
-        for (int r = 0; r < TableRows; ++r) table.setItem(r, c, new QTableWidgetItem);
+    FillGridItems(table);
     table.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Wide enough for the longest text of each kind of column.
@@ -143,24 +136,17 @@ void TLevelAndHide::SetUpTable() {
                        table.horizontalHeader()->sizeHint().height() + RowsShown * rowHeight + frame);
 }
 
-QString TLevelAndHide::CellText(int Column, int Row) const {
-    const QTableWidget& table = *ui_->MenuTable;
-    if (Column == 0 && Row == 0) return {};
-    const QTableWidgetItem* item = Row == 0      ? table.horizontalHeaderItem(Column - 1)
-                                   : Column == 0 ? table.verticalHeaderItem(Row - 1)
-                                                 : table.item(Row - 1, Column - 1);
-    return item ? item->text() : QString();
-}
+QString TLevelAndHide::CellText(int Column, int Row) const { return GridCellText(*ui_->MenuTable, Column, Row); }
 
 void TLevelAndHide::SetCell(int Column, int Row, const std::string& Text) {
-    if (QTableWidgetItem* item = ui_->MenuTable->item(Row - 1, Column - 1)) item->setText(ToQString(Text));
+    SetGridCell(*ui_->MenuTable, Column, Row, ToQString(Text));
 }
 
 void TLevelAndHide::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     if (Event->spontaneous()) return;
     FormShow();
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TLevelAndHide::FormShow() {
@@ -227,7 +213,7 @@ void TLevelAndHide::UploadAllMenuBtnClick() {
 
 void TLevelAndHide::TellRefusal(const MenuAskResult& Asked) {
     switch (Asked.Outcome) {
-    case MenuAsk::NoDevice: Tell(MsgMenuNoDevice); break;
+    case MenuAsk::NoDevice: Tell(MsgNoDevice); break;
     case MenuAsk::WriteWaiting: Tell(MsgMenuWriteWaiting); break;
     case MenuAsk::OutOfRange: Tell(MenuItemName(Asked.Item) + MsgMenuOutOfRange); break;
     // A transfer that runs shows its bar: the click is ignored.
@@ -327,16 +313,11 @@ void TLevelAndHide::TablesReady() {
 void TLevelAndHide::MReadFBtnClick() {
     // The tables are being filled or sent.
     if (state_.MenuReadAllRequest || state_.MenuWriteAllRequest) return;
-    const auto file = RunFileDialog(dialogs_.Open(), MsgMenuFileFilter, this);
-    if (!file) return;
-    const DataFileContents contents = ReadDataFile(*file, MenuFileSize);
-    if (contents.Status == DataFileStatus::OpenFailed || contents.Status == DataFileStatus::ReadFailed) {
-        Tell(MsgFileOpenError, MsgFileErrorCaption);
-        return;
-    }
-    const auto tables = contents.Status == DataFileStatus::Read ? ParseMenuFile(contents.Bytes) : std::nullopt;
+    const auto bytes = OpenTableFile(dialogs_.Open(), MsgMenuFileFilter, MenuFileSize, this);
+    if (!bytes) return;
+    const auto tables = ParseMenuFile(*bytes);
     if (!tables) {
-        AskOkCancel(this, QString::fromLatin1(MsgFileDataError), QString::fromLatin1(MsgDataErrorCaption));
+        ShowFileError(this, QString::fromLatin1(MsgFileDataError), QString::fromLatin1(MsgDataErrorCaption));
         return;
     }
     state_.MenuLevelTable = tables->Level;
@@ -351,22 +332,10 @@ void TLevelAndHide::MSaveFBtnClick() {
         Tell(MenuItemName(*item) + MsgMenuOutOfRange);
         return;
     }
-    const auto file = RunFileDialog(dialogs_.Save(), MsgMenuFileFilter, this);
-    if (!file) return;
-    std::error_code error;
-    if (std::filesystem::exists(*file, error) &&
-        !AskOkCancel(this, QString::fromLatin1(MsgOverwriteFile) + QFile::decodeName(file->filename().c_str()),
-                     QCoreApplication::applicationName()))
-        return;
-    if (!WriteDataFile(*file, BuildMenuFile(state_.MenuLevelTable, state_.MenuHideTable)))
-        Tell(MsgSaveFileFail, MsgFileErrorCaption);
+    SaveTableFile(dialogs_.Save(), MsgMenuFileFilter, BuildMenuFile(state_.MenuLevelTable, state_.MenuHideTable),
+                  this);
 }
 
 void TLevelAndHide::RetBtnClick() { close(); }
 
-void TLevelAndHide::Tell(const std::string& Text, const char* Caption) {
-    if (Caption)
-        ShowMessage(this, ToQString(Text), QString::fromLatin1(Caption));
-    else
-        ShowMessage(this, ToQString(Text));
-}
+void TLevelAndHide::Tell(const std::string& Text) { ShowMessage(this, ToQString(Text)); }

@@ -10,17 +10,16 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
 #include "tools/menu/menu_requests.h"
+#include "tools/table_file.h"
 #include "tools/tools_constants.h"
 
 class QComboBox;
-class QFileDialog;
 class QRadioButton;
 namespace Ui {
 class LevelAndHideForm;
@@ -29,13 +28,7 @@ class LevelAndHideForm;
 class TLevelAndHide : public QDialog {
     Q_OBJECT
 public:
-    // The main window's shared file dialogs.
-    struct FileDialogs {
-        std::function<QFileDialog&()> Open;
-        std::function<QFileDialog&()> Save;
-    };
-
-    TLevelAndHide(MonitorState& State, FileDialogs Dialogs, QWidget* Parent = nullptr);
+    TLevelAndHide(MonitorState& State, TableFileDialogs Dialogs, QWidget* Parent = nullptr);
     ~TLevelAndHide() override;
 
     // Plugs the editor into the engine; the hooks are taken back when the
@@ -93,13 +86,13 @@ private:
     bool LoadedItemTyped() const;
     std::array<QRadioButton*, MenuLevels> LevelButtons() const;
     std::array<QRadioButton*, MenuHideStates> HideButtons() const;
-    void Tell(const std::string& Text, const char* Caption = nullptr);
+    void Tell(const std::string& Text);
     // Why the engine was not asked, when the user needs to know.
     void TellRefusal(const MenuAskResult& Asked);
 
     std::unique_ptr<Ui::LevelAndHideForm> ui_;
     MonitorState& state_;
-    FileDialogs dialogs_;
+    TableFileDialogs dialogs_;
     MonitorHooks* hooks_ = nullptr;
     // The item index each combo shows for the loaded item (-1: none).
     int levelShown_ = -1;

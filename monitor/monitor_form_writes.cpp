@@ -1,0 +1,113 @@
+// The monitor window's parameter writes: its lists, numeric edits, bit
+// panels, restore and clear buttons, debug counters and key lists handed to
+// the widget-free writes, and the password dialog shown for a key.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include <string>
+
+#include "monitor/monitor_form_buffer.h"
+#include "monitor/monitor_form_writes.h"
+#include "monitor/write_map.h"
+
+namespace {
+int TagOf(const QObject& Control) { return Control.property("Tag").toInt(); }
+
+std::string NameOf(const QObject& Control) { return Control.objectName().toStdString(); }
+}  // namespace
+
+void TPMonitor::ConnectWrites() {
+    writes_ = std::make_unique<WriteParts>(*this, state_, *panel_);
+    Hooks.ShowPasswordDialog = [this] { writes_->Password.Ask(); };
+    PanelControls& panel = *panel_;
+    for (std::string_view name : WriteListNames()) {
+        QComboBox* list = panel.Find<QComboBox>(name);
+        if (name == "PIDitemX")
+            connect(list, &QComboBox::activated, this, &TPMonitor::PIDSetCloseUp);
+        else
+            connect(list, &QComboBox::activated, this, [this, list] { CtrlSetCloseUp(*list); });
+    }
+    for (std::string_view name : WriteEditNames()) {
+        QLineEdit* edit = panel.Find<QLineEdit>(name);
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit] { RangeHiKeyPress(*edit); });
+    }
+    const auto clickable = [this](QWidget* Panel, void (TPMonitor::*Handler)(QWidget&)) {
+        writes_->Clicks.insert(Panel, [this, Panel, Handler] { (this->*Handler)(*Panel); });
+        Panel->installEventFilter(this);
+    };
+    for (int alarm = 1; alarm <= 3; ++alarm)
+        for (const char* bit : {"SbyPL", "InvPL", "HoldPL", "PeakPL"})
+            clickable(panel.Find<QWidget>("ALMX" + std::to_string(alarm) + bit), &TPMonitor::ALMX1SbyPLClick);
+    for (int bit = 8; bit <= 12; ++bit)
+        clickable(panel.Find<QWidget>("Exec" + std::to_string(bit) + "PL"), &TPMonitor::Exec8PLClick);
+    for (const char* name : {"Out1InvPL", "Out2InvPL"}) clickable(panel.Find<QWidget>(name), &TPMonitor::Out1InvPLClick);
+    for (const char* name : {"ClearBt1", "ClearBt2"}) {
+        QPushButton* button = panel.Find<QPushButton>(name);
+        connect(button, &QPushButton::clicked, this, [this, button] { ClearBt1Click(*button); });
+    }
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        QPushButton* button = SlotControl<QPushButton>("ClrBt%1", slot);
+        connect(button, &QPushButton::pressed, this, [this, button] { ClrBt0MouseDown(*button); });
+    }
+    for (const char* name : {"Pass1", "Pass2", "Pass3"}) {
+        // The list's drop-down shows and hides with its own window.
+        QWidget* popup = panel.Find<QComboBox>(name)->view()->window();
+        writes_->KeyPopups.insert(popup, TagOf(*panel.Find<QComboBox>(name)));
+        popup->installEventFilter(this);
+    }
+}
+
+bool TPMonitor::WritesEvent(QObject* Watched, QEvent* Event) {
+    // Children still report while the window is taken down.
+    if (!writes_) return false;
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        const auto click = writes_->Clicks.constFind(Watched);
+        if (click == writes_->Clicks.cend()) return false;
+        (*click)();
+        return true;
+    }
+    if (Event->type() != QEvent::Show && Event->type() != QEvent::Hide) return false;
+    const auto popup = writes_->KeyPopups.constFind(Watched);
+    if (popup == writes_->KeyPopups.cend()) return false;
+    if (Event->type() == QEvent::Show) {
+        Pass3DropDown();
+        return true;
+    }
+    // The list takes the item chosen after its drop-down has gone.
+    QComboBox* list = panel_->Find<QComboBox>("Pass" + std::to_string(*popup + 1));
+    QMetaObject::invokeMethod(this, [this, list] { Pass1CloseUp(*list); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TPMonitor::CtrlSetCloseUp(QComboBox& Sender) {
+    writes_->Writes.CtrlSetCloseUp(NameOf(Sender), Sender.currentIndex());
+}
+
+void TPMonitor::PIDSetCloseUp() { CtrlSetCloseUp(*panel_->Find<QComboBox>("PIDitemX")); }
+
+void TPMonitor::RangeHiKeyPress(QLineEdit& Sender) {
+    writes_->Writes.RangeHiKeyPress(NameOf(Sender), Sender.text().toStdString());
+}
+
+void TPMonitor::ALMX1SbyPLClick(QWidget& Sender) { panel_->Apply(writes_->Writes.ALMX1SbyPLClick(TagOf(Sender))); }
+
+void TPMonitor::Exec8PLClick(QWidget& Sender) { panel_->Apply(writes_->Writes.Exec8PLClick(TagOf(Sender))); }
+
+void TPMonitor::Out1InvPLClick(QWidget& Sender) { panel_->Apply(writes_->Writes.Out1InvPLClick(TagOf(Sender))); }
+
+void TPMonitor::ClearBt1Click(QPushButton& Sender) {
+    writes_->Writes.ClearBt1Click(Sender.objectName() == QLatin1String("ClearBt1"), buffer_->Dialogs);
+}
+
+void TPMonitor::ClrBt0MouseDown(QPushButton& Sender) { writes_->Writes.ClrBt0MouseDown(TagOf(Sender)); }
+
+void TPMonitor::Pass3DropDown() { writes_->Writes.Pass3DropDown(); }
+
+void TPMonitor::Pass1CloseUp(QComboBox& Sender) {
+    if (writes_->Writes.Pass1CloseUp(TagOf(Sender), Sender.currentIndex(), writes_->Password.isVisible()))
+        writes_->Password.Ask();
+}

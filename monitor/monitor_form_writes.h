@@ -1,0 +1,24 @@
+#pragma once
+// What the monitor window holds for its parameter writes: the writes, the
+// password dialog, and which bit panel or key list an event belongs to.
+#include <QHash>
+
+#include <functional>
+
+#include "monitor/monitor_form.h"
+#include "monitor/parameter_writes.h"
+#include "monitor/password_form.h"
+
+class QObject;
+
+struct TPMonitor::WriteParts {
+    WriteParts(TPMonitor& Form, MonitorState& State, PanelControls& Panel)
+        : Writes(State, Form), Password(State, Form, Panel, &Form) {}
+
+    ParameterWrites Writes;
+    TKRVPassword Password;
+    // A bit panel's click handler.
+    QHash<QObject*, std::function<void()>> Clicks;
+    // The drop-down of a key list, and the list's Tag.
+    QHash<QObject*, int> KeyPopups;
+};

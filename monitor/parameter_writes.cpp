@@ -1,0 +1,146 @@
+#include "monitor/parameter_writes.h"
+
+#include <algorithm>
+
+#include "app/message_strings.h"
+#include "monitor/write_map.h"
+
+namespace {
+// Model 'G''s bit registers: alarm options (one per alarm), execution bits,
+// output inverse bits.
+constexpr int AlarmOptionRegister = 0x1108;
+constexpr int ExecBitsRegister = 0x4717;
+constexpr int OutputInverseRegister = 0x1103;
+constexpr const char* AlarmOptionPanels[] = {"SbyPL", "InvPL", "HoldPL", "PeakPL"};
+constexpr int ExecBitFirst = 8, ExecBitLast = 12;
+// Restore default setting and clear the PV adjustment: model 'A', the others.
+constexpr int RestoreRegisterA = 0x4724, RestoreRegister = 0x474E;
+constexpr int ClearAdjustRegisterA = 0x4725, ClearAdjustRegister = 0x474F;
+constexpr int KeyCount = 3;
+
+WriteTarget TargetOf(const MonitorState& S) {
+    return {ModelOf(S, S.SelectedSlot), S.Mirror.Unit, S.Mirror.DecimalPoint};
+}
+}  // namespace
+
+bool QueueWrite(MonitorState& S, MonitorView& View, int Register, uint16_t Value, bool Unlock) {
+    if (S.DownloadActive || S.BroadcastActive || S.RampWriteRequest) {
+        View.TellUser(MsgWriteDuringTransfer);
+        S.RefreshPage = true;
+        return false;
+    }
+    S.WriteRegister = Register;
+    S.WriteValue = Value;
+    S.WritePending = true;
+    // A password still waiting is replaced by an ordinary write.
+    S.SecurityWrite = false;
+    if (Unlock) S.UnlockPending = true;
+    return true;
+}
+
+void ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
+    MonitorState& s = state_;
+    if (!IsSlot(s.SelectedSlot)) return;
+    const ParameterWrite w = MapListWrite(List, Item, TargetOf(s));
+    switch (w.Result) {
+    case ParameterWrite::Outcome::DecimalPoint:
+        // The page is shown again in the new decimals.
+        s.DecimalPoint[s.SelectedSlot] = w.Value;
+        s.RefreshPage = true;
+        break;
+    case ParameterWrite::Outcome::Write:
+        if (w.AnyGate || WriteGateOpen(s)) QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
+        break;
+    default: break;
+    }
+}
+
+void ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text) {
+    MonitorState& s = state_;
+    if (!IsSlot(s.SelectedSlot)) return;
+    const ParameterWrite w = MapNumericWrite(Edit, Text, TargetOf(s));
+    switch (w.Result) {
+    case ParameterWrite::Outcome::BadText:
+        // Reading the page again puts the controller's value back.
+        s.RefreshPage = true;
+        break;
+    case ParameterWrite::Outcome::OutOfRange:
+        s.RefreshPage = true;
+        view_.TellUser(MsgWriteOutOfRange);
+        break;
+    case ParameterWrite::Outcome::Write:
+        if (WriteGateOpen(s))
+            QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
+        else
+            view_.ShowErrMessage(MsgWrongModelFunction);
+        break;
+    default: view_.ShowErrMessage(MsgWrongModelFunction); break;
+    }
+}
+
+PanelChanges ParameterWrites::ToggleBit(int Register, uint16_t Base, int Bit, const std::string& Panel) {
+    PanelChanges out;
+    if (!IsSlot(state_.SelectedSlot)) return out;
+    const auto mask = static_cast<uint16_t>(1u << Bit);
+    const bool set = !(Base & mask);
+    if (QueueWrite(state_, view_, Register, static_cast<uint16_t>(Base ^ mask), false))
+        out.Colour(Panel, set ? ColourPurple : ColourButtonFace);
+    return out;
+}
+
+PanelChanges ParameterWrites::ALMX1SbyPLClick(int Tag) {
+    const int alarm = Tag / 10, bit = Tag % 10;
+    if (Tag < 0 || alarm >= 3 || bit >= 4) return {};
+    return ToggleBit(AlarmOptionRegister + alarm, state_.Mirror.AlarmOptionBits[alarm], bit,
+                     "ALMX" + std::to_string(alarm + 1) + AlarmOptionPanels[bit]);
+}
+
+PanelChanges ParameterWrites::Exec8PLClick(int Tag) {
+    const int bit = Tag % 100;
+    if (Tag < 0 || bit < ExecBitFirst || bit > ExecBitLast) return {};
+    return ToggleBit(ExecBitsRegister, state_.Mirror.ExecBits, bit, "Exec" + std::to_string(bit) + "PL");
+}
+
+PanelChanges ParameterWrites::Out1InvPLClick(int Tag) {
+    if (Tag != 0 && Tag != 1) return {};
+    return ToggleBit(OutputInverseRegister, state_.Mirror.OutputInverse, Tag, "Out" + std::to_string(Tag + 1) + "InvPL");
+}
+
+void ParameterWrites::ClearBt1Click(bool Restore, MonitorDialogs& Dialogs) {
+    if (!IsSlot(state_.SelectedSlot)) return;
+    if (!Dialogs.AskOkCancel(Restore ? MsgConfirmRestoreDefault : MsgConfirmClearFactory)) return;
+    // Polling went on while the question was open.
+    MonitorState& s = state_;
+    const uint8_t model = ModelOf(s, s.SelectedSlot);
+    if (model != ModelC && !WriteGateOpen(s)) return;
+    const bool a = model == ModelA;
+    const int reg = Restore ? (a ? RestoreRegisterA : RestoreRegister) : (a ? ClearAdjustRegisterA : ClearAdjustRegister);
+    QueueWrite(s, view_, reg, UnlockValue, true);
+}
+
+void ParameterWrites::ClrBt0MouseDown(int Tag) {
+    MonitorState& s = state_;
+    if (!IsSlot(Tag)) return;
+    s.ExecCount[Tag] = s.ErrorCount[Tag] = 0;
+    view_.ShowExecCount(Tag, 0);
+    view_.ShowErrorCount(Tag, 0);
+    if (std::all_of(s.ErrorCount.begin(), s.ErrorCount.end(), [](uint32_t n) { return n == 0; })) {
+        view_.SetErrMessageColour(ColourDarkGreen);
+        view_.ShowErrMessage(MsgNoError);
+    }
+}
+
+void ParameterWrites::Pass3DropDown() { state_.KeyChoiceHeld = true; }
+
+bool ParameterWrites::Pass1CloseUp(int Tag, int Item, bool PasswordOpen) {
+    MonitorState& s = state_;
+    if (Tag < 0 || Tag >= KeyCount) return false;
+    if (Item >= 0 && Item != s.KeyStateShown[Tag]) {
+        // The choice itself is not sent: the key typed in the dialog is.
+        s.KeyStateShown[Tag] = static_cast<uint8_t>(Item);
+        s.PasswordRegister = SecurityKeyRegister + Tag;
+        return true;
+    }
+    if (!PasswordOpen) s.KeyChoiceHeld = false;
+    return false;
+}

@@ -1,0 +1,281 @@
+#include "monitor/write_map.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/number_text.h"
+#include "monitor/monitor_constants.h"
+
+namespace {
+// No register: the control is not offered for that model.
+constexpr int None = 0;
+
+enum class ListRule : uint8_t {
+    Plain,
+    AnyGate,  // communication writes: they can be switched on from here
+    Lock,     // "Not SV" is code 11, but 2 on a model 'G'
+    Unlock,   // an output type: the unlock write goes first
+    Pointer,  // model 'C' keeps its decimal point in the window
+    OnlyG,    // the PID set
+};
+
+struct ListRow {
+    std::string_view Name;
+    int RegisterA;
+    int Register;  // models 'B', 'C' and 'G'
+    ListRule Rule = ListRule::Plain;
+};
+
+constexpr ListRow Lists[] = {
+    {"CtrlSet", 0x4711, 0x4719},
+    {"CtrlPVSetX", 0x4711, 0x4719},
+    {"CtrlSVSetX", None, 0x1120},
+    {"SlopeUnit", None, 0x1124},
+    {"RunStop", 0x4719, 0x4723},
+    {"RunStopX", 0x4719, 0x4723},
+    {"HeatCool", 0x4718, 0x471A},
+    {"Out1Sel", 0x4718, 0x471A},
+    {"HeatCoolX", 0x4718, 0x471A},
+    {"ComWrite", 0x471A, 0x4726, ListRule::AnyGate},
+    {"ComWriteX", 0x471A, 0x4726, ListRule::AnyGate},
+    {"LockStatus", 0x4731, 0x471E, ListRule::Lock},
+    {"LockStatusX", 0x4731, 0x471E, ListRule::Lock},
+    {"AT", 0x4729, 0x4727},
+    {"ATX", 0x4729, 0x4727},
+    {"InputA", 0x4710, None},
+    {"InputB", None, 0x4718},
+    {"InputG", None, 0x4718},
+    {"Unit", 0x4717, 0x4724},
+    {"Pointer", None, 0x4725, ListRule::Pointer},
+    {"ProgDisp", None, 0x4762},
+    {"ALM1Mode", 0x4715, 0x4720},
+    {"ALMX1Mode", 0x4715, 0x4720},
+    {"ALM2Mode", 0x4716, 0x4721},
+    {"ALMX2Mode", 0x4716, 0x4721},
+    {"ALM3Mode", None, 0x4722},
+    {"ALMX3Mode", None, 0x4722},
+    {"SALMode", None, 0x471F},
+    {"Out2Sel", None, 0x471F},
+    {"OutputType1", 0x4720, 0x4730, ListRule::Unlock},
+    {"OutputType2", None, 0x4731, ListRule::Unlock},
+    {"RemoteTypeX", None, 0x1105},
+    {"TuneModeX", None, 0x1106},
+    {"StartPatternX", None, 0x4767},
+    {"StartStepX", None, 0x4760},
+    {"Evt1MX", None, 0x111C},
+    {"Evt2MX", None, 0x111D},
+    {"Evt3MX", None, 0x111E},
+    {"CT1MX", None, 0x112C},
+    {"CT2MX", None, 0x112D},
+    {"PIDitemX", None, 0x4756, ListRule::OnlyG},
+};
+// "Not SV" of the lock lists, and the code it goes out as.
+constexpr int LockNotSvItem = 2, LockNotSvCode = 11;
+
+// How a typed number goes out.
+enum class Scale : uint8_t {
+    AsRead,     // in the decimals it was read with
+    Whole,      // divided by 10, toward zero
+    WholeButG,  // as read on a model 'G', whole on the others
+    WholeForA,  // whole on a model 'A', as read on the others
+};
+// The decimals a text is read with.
+enum class Decimals : uint8_t {
+    One,
+    Two,
+    Three,   // the text extended with its zero mask first
+    Device,  // model 'G': the device's own when its unit is "EU", else one; with the zero mask
+};
+
+struct EditRow {
+    std::string_view Name;
+    int RegisterA;
+    int Register;   // models 'B', 'C' and 'G'
+    int RegisterG;  // model 'G' where it differs; None: Register
+    Scale Sent;
+    Decimals Read = Decimals::One;
+    bool Unlock = false;
+};
+
+constexpr EditRow Edits[] = {
+    {"HCPeriodPID1", 0x4712, 0x471B, None, Scale::WholeButG},
+    {"HCPeriod1", 0x4712, 0x471B, None, Scale::WholeButG},
+    {"HCPeriodPID2", None, 0x471C, None, Scale::WholeButG},
+    {"HCPeriod2", None, 0x471C, None, Scale::WholeButG},
+    {"Ti", 0x4709, 0x470D, None, Scale::Whole},
+    {"Td", 0x470A, 0x470E, None, Scale::Whole},
+    {"CurrHi", 0x470C, 0x4715, None, Scale::Whole},
+    {"CurrLo", 0x470D, 0x4716, None, Scale::Whole},
+    {"RTDGain", 0x4722, 0x4733, None, Scale::Whole, Decimals::One, true},
+    {"TCOfs", 0x4727, 0x4734, None, Scale::Whole, Decimals::One, true},
+    {"TCGain", 0x4726, 0x4735, None, Scale::Whole, Decimals::One, true},
+    {"mVOfs", None, 0x4737, None, Scale::Whole, Decimals::One, true},
+    {"mVGain", None, 0x4738, None, Scale::Whole, Decimals::One, true},
+    {"RemoteOfs", None, 0x1121, None, Scale::Whole, Decimals::One, true},
+    {"RemoteGain", None, 0x1122, None, Scale::Whole, Decimals::One, true},
+    {"IOffset", 0x470E, 0x470F, None, Scale::WholeForA},
+    {"PDOffset", 0x4713, 0x4710, None, Scale::WholeForA},
+    {"OUTQ1", 0x472A, 0x4702, 0x4715, Scale::WholeForA},
+    {"RangeHi", 0x4706, 0x4704, None, Scale::AsRead, Decimals::Device},
+    {"RangeLo", 0x4707, 0x4705, None, Scale::AsRead, Decimals::Device},
+    {"SV", 0x4701, 0x4701, None, Scale::AsRead, Decimals::Device},
+    {"Coeff", None, 0x4711, None, Scale::AsRead, Decimals::Two},
+    {"DeadBand1", None, 0x4712, None, Scale::AsRead},
+    {"DeadBand2", None, 0x4712, None, Scale::AsRead},
+    {"Pb", 0x4708, 0x470C, None, Scale::AsRead},
+    {"Hyst1", 0x470B, 0x4713, None, Scale::AsRead},
+    {"Hyst2", None, 0x4714, None, Scale::AsRead},
+    {"OUTQ2", None, 0x4703, 0x4716, Scale::AsRead},
+    {"UpLimit1", 0x4702, 0x4706, None, Scale::AsRead},
+    {"DnLimit1", 0x4703, 0x4707, None, Scale::AsRead},
+    {"UpLimit2", 0x4704, 0x4708, None, Scale::AsRead},
+    {"DnLimit2", 0x4705, 0x4709, None, Scale::AsRead},
+    {"UpLimit3", None, 0x470A, None, Scale::AsRead},
+    {"DnLimit3", None, 0x470B, None, Scale::AsRead},
+    {"UpLimitX1", 0x4702, 0x4706, None, Scale::AsRead, Decimals::Device},
+    {"DnLimitX1", 0x4703, 0x4707, None, Scale::AsRead, Decimals::Device},
+    {"UpLimitX2", 0x4704, 0x4708, None, Scale::AsRead, Decimals::Device},
+    {"DnLimitX2", 0x4705, 0x4709, None, Scale::AsRead, Decimals::Device},
+    {"UpLimitX3", None, 0x470A, None, Scale::AsRead, Decimals::Device},
+    {"DnLimitX3", None, 0x470B, None, Scale::AsRead, Decimals::Device},
+    {"DLSetX1", None, 0x110B, None, Scale::Whole},
+    {"DLSetX2", None, 0x110C, None, Scale::Whole},
+    {"DLSetX3", None, 0x110D, None, Scale::Whole},
+    {"CurrX1Hi", None, 0x1116, None, Scale::Whole},
+    {"CurrX1Lo", None, 0x1117, None, Scale::Whole},
+    {"CurrX2Hi", None, 0x1118, None, Scale::Whole},
+    {"CurrX2Lo", None, 0x1119, None, Scale::Whole},
+    {"CurrX3Hi", None, 0x111A, None, Scale::Whole},
+    {"CurrX3Lo", None, 0x111B, None, Scale::Whole},
+    {"SVSlope", None, 0x1104, None, Scale::AsRead},
+    {"PVGainX", None, 0x1100, None, Scale::AsRead, Decimals::Three},
+    {"PVFilterRange", None, 0x1101, None, Scale::AsRead, Decimals::Two},
+    {"PVFilter", None, 0x1102, None, Scale::Whole},
+    {"Out1LimitH", None, 0x110E, None, Scale::AsRead},
+    {"Out1LimitL", None, 0x110F, None, Scale::AsRead},
+    {"Out2LimitH", None, 0x1110, None, Scale::AsRead},
+    {"Out2LimitL", None, 0x1111, None, Scale::AsRead},
+    {"PVTune", 0x4714, 0x471D, None, Scale::AsRead, Decimals::One, true},
+    {"PVTuneX", 0x4714, 0x471D, None, Scale::AsRead, Decimals::One, true},
+    {"ColdJ", 0x4723, 0x4736, None, Scale::AsRead, Decimals::One, true},
+    {"RTDOfs", 0x4721, 0x4732, None, Scale::AsRead, Decimals::One, true},
+    {"FuzzyGain", None, 0x1127, None, Scale::Whole},
+    {"FuzzyDeadband", None, 0x1128, None, Scale::Whole},
+    {"WaitTemper", None, 0x1112, None, Scale::Whole},
+    {"WaitTime", None, 0x1113, None, Scale::Whole},
+    {"ProgStartSlope", None, 0x1114, None, Scale::AsRead},
+    {"RemoteTop", None, 0x112E, None, Scale::AsRead, Decimals::Device},
+    {"RemoteBottom", None, 0x112F, None, Scale::AsRead, Decimals::Device},
+    {"PidSV", None, 0x475F, None, Scale::AsRead, Decimals::Device},
+    // Shown, never written.
+    {"PeakHX1", None, None, None, Scale::AsRead},
+    {"PeakLX1", None, None, None, Scale::AsRead},
+    {"PeakHX2", None, None, None, Scale::AsRead},
+    {"PeakLX2", None, None, None, Scale::AsRead},
+    {"PeakHX3", None, None, None, Scale::AsRead},
+    {"PeakLX3", None, None, None, Scale::AsRead},
+};
+
+// What a register carries: a signed or an unsigned 16-bit value.
+constexpr int64_t RegisterLowest = -32768, RegisterHighest = 65535;
+// Model 'G''s unit setting "EU": temperatures in the device's own decimals.
+constexpr uint16_t UnitEu = 2;
+constexpr uint16_t MostDecimals = 3;
+
+template <class Row, size_t N>
+const Row* Find(const Row (&Table)[N], std::string_view Name) {
+    const auto it = std::find_if(std::begin(Table), std::end(Table), [&](const Row& r) { return r.Name == Name; });
+    return it == std::end(Table) ? nullptr : &*it;
+}
+
+int RegisterFor(const EditRow& Row, uint8_t Model) {
+    if (Model == ModelA) return Row.RegisterA;
+    return Model == ModelG && Row.RegisterG != None ? Row.RegisterG : Row.Register;
+}
+
+bool DividedBy10(Scale Sent, uint8_t Model) {
+    switch (Sent) {
+    case Scale::Whole: return true;
+    case Scale::WholeButG: return Model != ModelG;
+    case Scale::WholeForA: return Model == ModelA;
+    case Scale::AsRead: break;
+    }
+    return false;
+}
+
+// The scaled number of the text, as its row reads it; nothing for a text
+// that is no number.
+std::optional<int64_t> ReadNumber(const EditRow& Row, std::string_view Text, const WriteTarget& Target) {
+    std::string text(Text);
+    int decimals = 1;
+    switch (Row.Read) {
+    case Decimals::One: break;
+    case Decimals::Two: decimals = 2; break;
+    case Decimals::Three:
+        decimals = 3;
+        text += DecimalZeroMask(Text);
+        break;
+    case Decimals::Device:
+        if (Target.Model != ModelG) break;
+        text += DecimalZeroMask(Text);
+        if (Target.Unit == UnitEu && Target.DevicePoint <= MostDecimals) decimals = Target.DevicePoint;
+        break;
+    }
+    return ScaledDecimal(text, decimals);
+}
+}  // namespace
+
+ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& Target) {
+    ParameterWrite out;
+    const ListRow* row = Find(Lists, List);
+    if (!row || Item < 0) return out;
+    if (row->Rule == ListRule::OnlyG && Target.Model != ModelG) return out;
+    out.Register = Target.Model == ModelA ? row->RegisterA : row->Register;
+    if (out.Register == None) return out;
+    if (row->Rule == ListRule::Pointer && Target.Model == ModelC) {
+        out.Result = ParameterWrite::Outcome::DecimalPoint;
+        out.Value = static_cast<uint16_t>(Item);
+        return out;
+    }
+    out.Result = ParameterWrite::Outcome::Write;
+    out.Value = static_cast<uint16_t>(Item);
+    if (row->Rule == ListRule::Lock && Item == LockNotSvItem && Target.Model != ModelG) out.Value = LockNotSvCode;
+    out.Unlock = row->Rule == ListRule::Unlock;
+    out.AnyGate = row->Rule == ListRule::AnyGate;
+    return out;
+}
+
+ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, const WriteTarget& Target) {
+    ParameterWrite out;
+    const EditRow* row = Find(Edits, Edit);
+    if (!row) return out;
+    std::optional<int64_t> number = ReadNumber(*row, Text, Target);
+    if (!number) {
+        out.Result = ParameterWrite::Outcome::BadText;
+        return out;
+    }
+    if (DividedBy10(row->Sent, Target.Model)) *number /= 10;
+    if (*number < RegisterLowest || *number > RegisterHighest) {
+        out.Result = ParameterWrite::Outcome::OutOfRange;
+        return out;
+    }
+    out.Register = RegisterFor(*row, Target.Model);
+    if (out.Register == None) return out;
+    out.Result = ParameterWrite::Outcome::Write;
+    out.Value = static_cast<uint16_t>(*number & 0xFFFF);
+    out.Unlock = row->Unlock;
+    return out;
+}
+
+std::vector<std::string_view> WriteListNames() {
+    std::vector<std::string_view> names;
+    for (const ListRow& row : Lists) names.push_back(row.Name);
+    return names;
+}
+
+std::vector<std::string_view> WriteEditNames() {
+    std::vector<std::string_view> names;
+    for (const EditRow& row : Edits) names.push_back(row.Name);
+    return names;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Which register a change on the parameter page writes, and how the list's
+// choice or the edit's text becomes the value: per-control tables with a
+// column for model 'A' and one for the others, applied by the functions
+// below. Widget-free; the gate (whether the controller takes writes) is the
+// caller's.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The controller the write is for: its model and, for model 'G''s edits in
+// the device's own decimals, its unit and decimal point settings as last read.
+struct WriteTarget {
+    uint8_t Model = 0;
+    uint16_t Unit = 0;
+    uint16_t DevicePoint = 0;
+};
+
+struct ParameterWrite {
+    enum class Outcome : uint8_t {
+        Write,         // Register and Value are to be written
+        NoRegister,    // the control has no register for this model
+        BadText,       // the text is no number
+        OutOfRange,    // the number is more than the register carries
+        DecimalPoint,  // model 'C''s decimal point: kept in the window, not sent
+    };
+    Outcome Result = Outcome::NoRegister;
+    int Register = 0;
+    uint16_t Value = 0;    // as it goes out: a negative number as two's complement
+    bool Unlock = false;   // the unlock write goes first
+    bool AnyGate = false;  // sent even while the controller refuses edits
+};
+
+// A list's choice (its item index). A list not in the table has no register.
+ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& Target);
+
+// An edit's text, on Enter.
+ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, const WriteTarget& Target);
+
+// The lists and edits the tables know, for the window to connect.
+std::vector<std::string_view> WriteListNames();
+std::vector<std::string_view> WriteEditNames();

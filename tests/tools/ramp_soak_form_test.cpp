@@ -1,0 +1,347 @@
+// The ramp/soak window: its layouts by model, the table files, the edit
+// page and what the engine's calls show.
+#include "tools/ramp_soak/ramp_soak_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/message_strings.h"
+#include "monitor/monitor_form.h"
+#include "platform/port_catalog.h"
+#include "tests/app/modal_watch.h"
+#include "tests/tools/editor_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/tools/ramp_fixture.h"
+#include "tools/ramp_soak/ramp_file.h"
+#include "ui_ramp_soak_form.h"
+
+namespace {
+class RampSoakWindow : public testing::Test, protected EditorParts {
+protected:
+    RampSoakWindow() : form(state, Dialogs()) { form.InstallHooks(hooks); }
+
+    Ui::RampSoakForm& ui() { return form.Controls(); }
+    // A device of the model runs in slot 0 and is selected; the window is
+    // shown for it.
+    void Show(uint8_t Model) {
+        Connect();
+        state.ModelLetter[0] = Model;
+        form.hide();
+        form.show();
+    }
+    // Loads a sample program of the kind through Read File.
+    void Load(RampKind Kind) {
+        const auto file = Path("sample.r$s");
+        Write(file, BuildRampFile(SampleProgram(Kind), Kind));
+        ModalWatch watch({ModalWatch::Choose(file)});
+        form.ReadFBtClick();
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        ASSERT_EQ(form.Program(), SampleProgram(Kind));
+    }
+    std::vector<QWidget*> DataControls() {
+        return {ui().ProgStart, ui().ProgStartStep, ui().SaveFBt, ui().WrBt, ui().EditPBt};
+    }
+
+    TRampSoak form;
+};
+
+QStringList Items(const QComboBox& Box) {
+    QStringList out;
+    for (int i = 0; i < Box.count(); ++i) out << Box.itemText(i);
+    return out;
+}
+}  // namespace
+
+TEST_F(RampSoakWindow, EachShowLaysTheWindowOutForTheSelectedModel) {
+    for (uint8_t model : {'G', 'B', 'G', 'C'}) {
+        SCOPED_TRACE(model);
+        Show(model);
+        const bool g = model == 'G';
+        EXPECT_EQ(form.windowTitle(), "Ramp Soak programer");
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(form.isModal());
+        EXPECT_EQ(ui().ProgTable->columnCount(), g ? 16 : 8);
+        EXPECT_EQ(ui().ProgTable->rowCount(), g ? 35 : 19);
+        EXPECT_EQ(ui().ProgStartStep->isVisible(), g);
+        EXPECT_EQ(ui().StartStepLB->isVisible(), g);
+        EXPECT_EQ(ui().StepLink->count(), g ? 18 : 9);
+        EXPECT_EQ(ui().StepLink->itemText(g ? 16 : 8), "End");
+        EXPECT_EQ(ui().StepLink->itemText(ui().StepLink->count() - 1), g ? "End&Stop" : "End");
+        EXPECT_EQ(Items(*ui().MaxStep).size(), g ? 16 : 8);
+        EXPECT_EQ(ui().ProgStart->itemText(g ? 15 : 7), g ? "Pattern 15" : "Pattern 7");
+        EXPECT_EQ(form.CellText(g ? 16 : 8, 0), g ? "Pat. 15" : "Pat. 7");
+        EXPECT_EQ(form.CellText(0, 1), "Step Max.");
+        EXPECT_EQ(form.CellText(0, 2), "SV 0");
+        EXPECT_EQ(form.CellText(0, g ? 33 : 17), g ? "Time 15" : "Time 7");
+        EXPECT_EQ(form.CellText(0, g ? 34 : 18), "Loop Count");
+        EXPECT_EQ(form.CellText(0, g ? 35 : 19), "Link Pat.");
+        // Nothing loaded: only the reads are offered.
+        for (QWidget* w : DataControls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(ui().ReadSBt->isEnabled());
+        EXPECT_TRUE(ui().ReadFBt->isEnabled());
+        const std::initializer_list<QWidget*> transient{ui().EditBox, ui().ProgCurve, ui().UpLoadBarP,
+                                                        ui().UpLoadLabelP};
+        for (QWidget* w : transient) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        // The 8x8 layout's buttons stand 25 pixels higher.
+        EXPECT_EQ(ui().ReadSBt->y(), g ? 87 : 62);
+        EXPECT_EQ(ui().RetBt->y(), g ? 418 : 393);
+        // Every part inside the window, every cell of the 8x8 grid at once.
+        const std::initializer_list<QWidget*> placed{ui().ProgTable, ui().ProgCurve, ui().UpLoadBarP,
+                                                     ui().UpLoadLabelP};
+        for (QWidget* w : placed) EXPECT_TRUE(form.rect().contains(w->geometry())) << w->objectName().toStdString();
+        if (!g) {
+            EXPECT_EQ(ui().ProgTable->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(ui().ProgTable->verticalScrollBar()->maximum(), 0);
+        }
+        EXPECT_EQ(form.CurveWidth, ui().ProgCurve->width());
+        EXPECT_EQ(form.CurveHeight, 95);
+    }
+}
+
+TEST_F(RampSoakWindow, ReadFileTakesAFileOfTheModelsSizeAndRefusesAnyOther) {
+    Show('B');
+    const auto small = BuildRampFile(SampleProgram(RampKind::Small), RampKind::Small);
+    const auto large = BuildRampFile(SampleProgram(RampKind::Large), RampKind::Large);
+    auto trailer = small;
+    trailer[283] ^= 1;
+    auto link = small;
+    link[16] = 12;
+    struct Case {
+        const char* what;
+        uint8_t model;
+        std::vector<uint8_t> bytes;  // empty: a FIFO, which is never read
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"16x16 while 8x8", 'B', large, MsgFileDataError, MsgDataErrorCaption},
+        {"8x8 while G", 'G', small, MsgFileDataError, MsgDataErrorCaption},
+        {"trailer", 'B', trailer, MsgFileDataError, MsgDataErrorCaption},
+        {"link past End", 'B', link, MsgFileDataError, MsgDataErrorCaption},
+        {"fifo", 'B', {}, MsgFileOpenError, MsgFileErrorCaption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(c.model);
+        const auto bad = Path(std::string(c.what) + ".r$s");
+        if (c.bytes.empty())
+            ASSERT_EQ(::mkfifo(bad.c_str(), 0600), 0);
+        else
+            Write(bad, c.bytes);
+        ModalWatch watch({ModalWatch::Choose(bad)});
+        form.ReadFBtClick();
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        EXPECT_EQ(watch.Windows[1].Text, c.text);
+        EXPECT_EQ(watch.Windows[1].Title, c.caption);
+        EXPECT_EQ(watch.Windows[1].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(form.Program(), RampProgram{});
+        EXPECT_FALSE(ui().WrBt->isEnabled());
+    }
+    EXPECT_EQ(openDialog.nameFilters(), QStringList("KR ramp soak table files (*.r$s *.R$S)"));
+
+    Show('B');
+    Load(RampKind::Small);
+    for (QWidget* w : DataControls()) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(ui().ProgCurve->isVisible());
+    EXPECT_EQ(ui().ProgStart->currentIndex(), 7);
+    // Pattern 0: step 3's set point, step 0's time; pattern 7's link ends.
+    EXPECT_EQ(form.CellText(1, 8), "-25.5");
+    EXPECT_EQ(form.CellText(1, 3), "00:00");
+    EXPECT_EQ(form.CellText(2, 3), StepTimeText(8 * 11).c_str());
+    EXPECT_EQ(form.CellText(8, 19), "End");
+    EXPECT_EQ(form.CellText(1, 19), "Pat. 1");
+}
+
+TEST_F(RampSoakWindow, AProgramOfTheOtherModelIsKeptButNotShownSavedOrWritten) {
+    Show('G');
+    Load(RampKind::Large);
+    EXPECT_EQ(ui().ProgStartStep->currentIndex(), 7);
+    Show('B');
+    for (QWidget* w : DataControls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(form.CellText(1, 2), "");
+    EXPECT_FALSE(ui().ProgCurve->isVisible());
+    Show('G');
+    EXPECT_TRUE(ui().WrBt->isEnabled());
+    EXPECT_EQ(form.CellText(1, 8), "-25.5");
+    // The selection moved to a model 'B' device while the window is open.
+    state.ModelLetter[0] = 'B';
+    ModalWatch watch;
+    form.WrBtClick();
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text, MsgRampOtherModel);
+    EXPECT_FALSE(state.RampWriteRequest);
+}
+
+TEST_F(RampSoakWindow, SaveAsWritesTheFullPathChosenAfterTheOverwriteQuestion) {
+    Show('G');
+    Load(RampKind::Large);
+    const auto file = Path("plant.r$s");
+    const auto expected = BuildRampFile(SampleProgram(RampKind::Large), RampKind::Large);
+    {
+        ModalWatch watch({ModalWatch::Choose(file)});
+        form.SaveFBtClick();
+        EXPECT_EQ(Bytes(file), expected);
+        EXPECT_FALSE(std::filesystem::exists("plant.r$s"));
+        // The file, and the one loaded: no temporary left beside them.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), {}), 2);
+    }
+    ui().ProgStart->setCurrentIndex(3);
+    form.ProgStartChange();
+    {
+        ModalWatch watch({ModalWatch::Choose(file), ModalWatch::Press(QMessageBox::Cancel)});
+        form.SaveFBtClick();
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        EXPECT_EQ(watch.Windows[1].Text, "Over write file : plant.r$s");
+        EXPECT_EQ(Bytes(file), expected);
+    }
+    {
+        ModalWatch watch({ModalWatch::Cancel()});
+        form.SaveFBtClick();
+        EXPECT_EQ(Bytes(file), expected);
+    }
+    ModalWatch watch({ModalWatch::Choose(file), ModalWatch::Press(QMessageBox::Ok)});
+    form.SaveFBtClick();
+    EXPECT_EQ(Bytes(file)[1072], 3);
+}
+
+TEST_F(RampSoakWindow, TheEditPageKeepsATypedValueForCellsOfOneKindAndHoldsTimesTo15Hours) {
+    Show('B');
+    Load(RampKind::Small);
+    ui().ProgTable->setCurrentCell(1, 0);  // pattern 0, SV 0
+    form.EditPBtClick();
+    EXPECT_TRUE(ui().EditBox->isVisible());
+    EXPECT_TRUE(ui().SPEdit->isVisible());
+    EXPECT_FALSE(ui().MaxStep->isVisible());
+    EXPECT_EQ(ui().StepLinkLb->text(), "SV ");
+    EXPECT_EQ(ui().SPEdit->text().toStdString(), SetPointText(SampleProgram(RampKind::Small).SetPoint[0]));
+    ui().SPEdit->setText("-0.5");
+    form.SPEditKeyPress();
+    EXPECT_EQ(form.CellText(1, 2), "-0.5");
+    // Another set point cell: the typed value stays and goes there.
+    form.ProgTableClick(3, 6);
+    EXPECT_EQ(ui().SPEdit->text(), "-0.5");
+    form.POKBtClick();
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
+    EXPECT_EQ(form.CellText(3, 6), "-0.5");
+    // Opening that cell again and pressing Enter keeps the sign.
+    form.ProgTableClick(1, 1);
+    form.ProgTableClick(3, 6);
+    EXPECT_EQ(ui().SPEdit->text(), "-0.5");
+    form.SPEditKeyPress();
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
+    // Set points past the register's range are refused.
+    ui().SPEdit->setText("4000");
+    form.SPEditKeyPress();
+    EXPECT_EQ(ui().SPEdit->text(), "-0.5");
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
+
+    // A time: the hour list and the minute; hour 15 holds the minutes at 0.
+    form.ProgTableClick(2, 3);
+    EXPECT_EQ(ui().StepLinkLb->text(), "Hour");
+    EXPECT_TRUE(ui().TimeMin->isVisible());
+    ui().TimeHour->setCurrentIndex(2);
+    form.TimeHourChange();
+    ui().TimeMin->setValue(45);
+    EXPECT_EQ(form.Program().StepTime[8], 165);
+    EXPECT_EQ(form.CellText(2, 3), "02:45");
+    ui().TimeHour->setCurrentIndex(15);
+    form.TimeHourChange();
+    EXPECT_EQ(ui().TimeMin->value(), 0);
+    EXPECT_FALSE(ui().TimeMin->isEnabled());
+    EXPECT_EQ(form.Program().StepTime[8], 900);
+    // Putting a cell's time into the editor stores nothing.
+    form.ProgTableClick(1, 1);
+    form.ProgTableClick(2, 5);
+    EXPECT_EQ(form.Program().StepTime[9], SampleProgram(RampKind::Small).StepTime[9]);
+
+    // The loop count: 150 is stored as 99, letters keep the old value.
+    form.ProgTableClick(4, 18);
+    EXPECT_EQ(ui().StepLinkLb->text(), "Loop Count");
+    ui().SPEdit->setText("150");
+    form.POKBtClick();
+    EXPECT_EQ(form.CellText(4, 18), "99");
+    ui().SPEdit->setText("1x");
+    form.POKBtClick();
+    EXPECT_EQ(form.Program().LoopCount[3], 99);
+    EXPECT_EQ(ui().SPEdit->text(), "99");
+    // The link list: "End" shown as chosen.
+    form.ProgTableClick(4, 19);
+    EXPECT_TRUE(ui().StepLink->isVisible());
+    EXPECT_EQ(ui().StepLink->currentIndex(), 4);
+    ui().StepLink->setCurrentIndex(8);
+    form.ApplyEditPage();
+    EXPECT_EQ(form.CellText(4, 19), "End");
+    EXPECT_EQ(form.Program().LinkPattern[3], 8);
+}
+
+TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
+    Show('G');
+    Load(RampKind::Large);
+    ModalWatch watch;
+    form.WrBtClick();
+    EXPECT_TRUE(state.RampWriteRequest);
+    EXPECT_EQ(ui().UpLoadLabelP->text(), "Writing Now");
+    EXPECT_TRUE(ui().UpLoadBarP->isVisible());
+    EXPECT_FALSE(ui().ProgCurve->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui().ReadSBt, ui().ReadFBt, ui().SaveFBt, ui().WrBt})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(ui().ProgStart->isEnabled());
+    // The edit page stays: edits go into the program, not into the write.
+    EXPECT_TRUE(ui().EditPBt->isEnabled());
+    // The engine asks for each step from the program as it was.
+    state.RampWriteStep = 1;
+    hooks.NextProgramWrite();
+    EXPECT_EQ(state.WriteRegister, 0x4760);
+    EXPECT_EQ(state.WriteValue, 7);
+    hooks.RampProgress(400);
+    EXPECT_EQ(ui().UpLoadBarP->value(), 400);
+    // Another one is refused meanwhile.
+    form.ReadSBtClick();
+    ASSERT_EQ(watch.Windows.size(), 1u);
+    EXPECT_EQ(watch.Windows[0].Text, MsgRampTransferRunning);
+    state.RampWriteRequest = false;
+    state.RefreshPage = false;
+    hooks.RampTransferEnded();
+    EXPECT_FALSE(ui().UpLoadBarP->isVisible());
+    EXPECT_TRUE(ui().ProgCurve->isVisible());
+    EXPECT_TRUE(ui().WrBt->isEnabled());
+    EXPECT_TRUE(state.RefreshPage);
+
+    // A read of a device that no longer runs is refused.
+    state.SlotRunning[0] = false;
+    form.ReadSBtClick();
+    ASSERT_EQ(watch.Windows.size(), 2u);
+    EXPECT_EQ(watch.Windows[1].Text, MsgNoDevice);
+}
+
+TEST(RampSoakInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
+    QTemporaryDir temp;
+    AppContext app(PortCatalog(std::string("1=/dev/tccomm-com1"), "/nonexistent", "/dev", PortCatalog::MaxNumber),
+                   temp.path().toStdString());
+    const MonitorHooks& hooks = app.PMonitor().Hooks;
+    EXPECT_TRUE(hooks.NextProgramWrite && hooks.RampReadDone && hooks.RampProgress && hooks.RampTransferEnded);
+    TRampSoak* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TRampSoak*>(w)) editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
+    auto* entry = app.PMonitor().findChild<QAction*>("RampSoakprogram1");
+    ASSERT_NE(entry, nullptr);
+    entry->setEnabled(true);
+    entry->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+}
