@@ -1,8 +1,9 @@
 #include "monitor/request_frame.h"
 
-#include <string>
+#include <algorithm>
+#include <vector>
 
-#include "app/frame_helpers.h"
+#include "app/modbus_frames.h"
 
 namespace {
 bool ReadsWords(uint8_t Function) { return Function == FnRead || Function == FnIdentify; }
@@ -16,23 +17,14 @@ RequestFrame BuildRequestFrame(CommMode Mode, uint8_t Station, uint8_t Function,
                              static_cast<uint8_t>(Register & 0xFF),
                              static_cast<uint8_t>(Data >> 8),
                              static_cast<uint8_t>(Data & 0xFF)};
+    const std::vector<uint8_t> bytes = FrameRequest(Mode, body);
     RequestFrame f;
-    if (Mode == CommMode::Rtu) {
-        for (int i = 0; i < 6; ++i) f.Bytes[i] = body[i];
-        const uint16_t crc = Crc16Modbus(body);
-        f.Bytes[6] = static_cast<uint8_t>(crc & 0xFF);
-        f.Bytes[7] = static_cast<uint8_t>(crc >> 8);
-        f.Count = 8;
+    std::copy(bytes.begin(), bytes.end(), f.Bytes.begin());
+    f.Count = static_cast<int>(bytes.size());
+    if (Mode == CommMode::Rtu)
         f.ReplyLength = ReadsWords(Function) ? 2 * Data + 5 : EchoesWrite(Function) ? 8 : 3;
-        return f;
-    }
-    std::string text = ":";
-    for (uint8_t b : body) text += ByteToHex(b);
-    text += ByteToHex(AsciiLrc(text));
-    text += "\r\n";
-    for (size_t i = 0; i < text.size(); ++i) f.Bytes[i] = static_cast<uint8_t>(text[i]);
-    f.Count = static_cast<int>(text.size());
-    f.ReplyLength = ReadsWords(Function) ? 4 * Data + 11 : EchoesWrite(Function) ? 17 : 5;
+    else
+        f.ReplyLength = ReadsWords(Function) ? 4 * Data + 11 : EchoesWrite(Function) ? 17 : 5;
     return f;
 }
 
