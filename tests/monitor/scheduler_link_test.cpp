@@ -185,9 +185,14 @@ TEST(SchedulerLink, ASlotThatStopsAnsweringIsDroppedWhileTheOtherGoesOn) {
     rig.engine.Slots.RunBt0Click(0);
     rig.Requests(6);
     rig.bus.Edit(1, [&](Station& s) { s.Faults() = silent; });
-    // Each request to the silent controller times out; the other answers in between.
+    // Each request to the silent controller times out once the controller
+    // has let it pass; the other answers in between. A request that was on
+    // its way when the controller fell silent is still answered.
     ASSERT_TRUE(PumpUntil([&] {
-        if (rig.state.RequestOutstanding && rig.state.AddressedSlot == 0) rig.RunOutReplyTimer();
+        if (rig.state.RequestOutstanding && rig.state.AddressedSlot == 0) {
+            const auto log = rig.bus.Log().Records();
+            if (!log.empty() && log.back().Station == 1 && !log.back().Answered) rig.RunOutReplyTimer();
+        }
         return !rig.state.SlotRunning[0];
     }));
     EXPECT_TRUE(rig.state.SlotRunning[1]);

@@ -230,6 +230,8 @@ TEST_F(DeviceCopyTest, ClosingMidCopyEndsItFreesTheLineAndSaysSo) {
     U().SetStartBt->click();
     ASSERT_TRUE(main->Port1().Awaiting(Port1Tool::DeviceCopy));
     EXPECT_EQ(state.Settings.CommMode, CommMode::Rtu);
+    // The first write is with the controller, its answer still due.
+    ASSERT_TRUE(PumpUntil([&] { return bus.Log().Records().size() == 1; }));
     ModalWatch watch;
     // The close box.
     form->close();
