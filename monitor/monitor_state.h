@@ -132,6 +132,7 @@ struct MonitorState {
     TrendState Trend;
 
     // ---- Poll scheduler ----
+    // The slots running: set from SlotRunning wherever a slot starts or stops.
     uint16_t RunningCount = 0;
     uint16_t PollStage = 0;
     uint16_t PolledSlot = 0;
@@ -204,6 +205,13 @@ inline bool IsSlot(int Slot) { return Slot >= 0 && Slot < SlotCount; }
 inline uint8_t ModelOf(const MonitorState& S, int Slot) { return IsSlot(Slot) ? S.ModelLetter[Slot] : ModelUnknown; }
 
 inline bool SlotRuns(const MonitorState& S, int Slot) { return IsSlot(Slot) && S.SlotRunning[Slot]; }
+
+// The number of slots running, which RunningCount always holds.
+inline uint16_t CountRunning(const MonitorState& S) {
+    uint16_t n = 0;
+    for (bool running : S.SlotRunning) n += running ? 1 : 0;
+    return n;
+}
 
 // The selected controller takes parameter writes over the line: a model 'C'
 // says so in its communication-write register, read with its page (it has

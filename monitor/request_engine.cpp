@@ -125,7 +125,13 @@ void RequestEngine::SendFrame(uint8_t Function, uint16_t Register, uint16_t Data
 void RequestEngine::GapElapsed() {
     if (!gapPending_) return;
     gapPending_ = false;
-    if (line_.IsOpen()) Transmit();
+    if (!line_.IsOpen()) return;
+    // Its slot was stopped while the frame waited: it is not sent.
+    if (!SlotRuns(state_, state_.AddressedSlot)) {
+        scheduler_->SendNextRequest();
+        return;
+    }
+    Transmit();
 }
 
 void RequestEngine::Transmit() {

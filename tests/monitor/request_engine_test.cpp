@@ -44,6 +44,18 @@ TEST(RequestEngine, RtuWithTwoSlotsWaitsForTheGapOnATimer) {
     EXPECT_FALSE(rig.engine.Busy());
     rig.engine.GapElapsed();
     EXPECT_EQ(rig.line.sent.size(), 1u);
+
+    // A frame whose slot is stopped while it waits does not go; the next
+    // request is asked for instead.
+    EngineRig stopped;
+    stopped.Start(CommMode::Rtu, 2);
+    stopped.state.SlotRunning[0] = false;
+    stopped.state.RunningCount = 1;
+    stopped.state.PolledSlot = 1;
+    stopped.engine.GapElapsed();
+    EXPECT_EQ(stopped.scheduler.sends, 2);
+    ASSERT_EQ(stopped.line.sent.size(), 1u);
+    EXPECT_EQ(stopped.line.sent[0][0], 2);
 }
 
 TEST(RequestEngine, OneRtuSlotOrAsciiSendsAtOnce) {

@@ -3,6 +3,7 @@
 // simulated controllers on the pseudo-terminal logged them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <vector>
@@ -233,4 +234,32 @@ TEST(SchedulerLink, ALineHeldElsewhereLeavesTheSlotStoppedAndTheLineFree) {
     rig.engine.Slots.RunBt0Click(0);
     EXPECT_EQ(rig.arbiter.PortOwner(), OwnerMonitor);
     EXPECT_EQ(rig.Requests(1), std::vector<Req>{Identify(1)});
+}
+
+TEST(SchedulerLink, StoppingASlotThatDoesNotAnswerStopsNoOther) {
+    SchedulerLink rig(CommMode::Ascii);
+    // No controller behind DEVICE 2; DEVICE 1 has one.
+    rig.AddController(1, ControllerModel::B);
+    rig.engine.Slots.RunBt0Click(1);
+    rig.engine.Slots.RunBt0Click(0);
+    ASSERT_TRUE(rig.bus.Log().WaitFor(1, 5s));
+    ASSERT_TRUE(rig.state.RequestOutstanding);
+    // Cancel DEVICE 2 while its request is out.
+    rig.engine.Slots.RunBt0Click(1);
+    EXPECT_EQ(rig.state.RunningCount, 1);
+    // Any request to station 2 goes unanswered: its time-out is run out.
+    const auto toStation2 = [&] {
+        const auto log = rig.bus.Log().Records();
+        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [](const RequestRecord& r) { return r.Station == 2; }));
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto log = rig.bus.Log().Records();
+        if (rig.state.RequestOutstanding && log.back().Station == 2) rig.RunOutReplyTimer();
+        return rig.state.ModelLetter[0] == 'B' && log.size() >= 30;
+    }));
+    EXPECT_EQ(toStation2(), 1u);
+    EXPECT_EQ(rig.state.RunningCount, 1);
+    EXPECT_TRUE(rig.state.SlotRunning[0]);
+    EXPECT_TRUE(rig.view.connected[0]);
+    EXPECT_EQ(rig.arbiter.PortOwner(), OwnerMonitor);
 }
