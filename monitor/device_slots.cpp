@@ -28,7 +28,7 @@ void DeviceSlots::RunBt0Click(int Slot) {
     } else {
         s.SlotRunning[Slot] = true;
         s.SlotNeedsIdent[Slot] = true;
-        s.TimeoutCount[Slot] = 0;
+        s.NoAnswerRun[Slot] = 0;
     }
     s.RunningCount = CountRunning(s);
     SetDeviceConnected(Slot);

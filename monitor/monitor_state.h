@@ -50,11 +50,12 @@ struct MonitorState {
     // The words of the last poll answer, each high byte first on the line.
     std::array<uint32_t, RxWordsSize> RxWords{};
     int CommErrorCode = 0;
-    // Consecutive reply time-outs of each slot: one that does not answer is
-    // dropped after its fourth, even while the others answer in between.
-    PerSlot<int> TimeoutCount{};
-    int ReadErrorCount = 0;
-    int WriteErrorCount = 0;
+    // Exchanges in a row of each slot that brought no sound answer (time-out,
+    // bad format or checksum, another station's or another function's
+    // answer): the fourth stops the slot as one that does not answer.
+    // Counted apart for each slot, so that the others answering in between
+    // clear nothing.
+    PerSlot<int> NoAnswerRun{};
     PerSlot<uint32_t> ExecCount{};
     PerSlot<uint32_t> ErrorCount{};
     // Characters of the reply that came after MonitorRxBuf was full: the

@@ -225,7 +225,10 @@ TEST(RampLink, AWriteWhoseEchoNeverMatchesEndsAtTheFourthTryAndGivesTheControlsB
     EXPECT_EQ(writes.size(), 4u);
     EXPECT_EQ(writes.back(), (RampWriteRequest{0x4767, 0}));
     ASSERT_EQ(rig.view.told.size(), 1u);
-    EXPECT_EQ(rig.view.told[0].Text, MsgRampStepFailed);
+    EXPECT_EQ(rig.view.told[0].Text,
+              "Writing the ramp/soak programs stopped at step 1 of 563 (register 0x4767): the controller answered "
+              "\"Writing data compare fail !!!\". What was written before stays written: the controller holds part of "
+              "the programs.");
     Ui::RampSoakForm& ui = rig.form.Controls();
     EXPECT_TRUE(ui.WrBt->isEnabled());
     EXPECT_TRUE(ui.ReadSBt->isEnabled());
