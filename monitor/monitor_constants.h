@@ -108,6 +108,10 @@ inline constexpr uint16_t RampReadRegister = 0x474D;
 inline constexpr int RampReadBaseG = 0x1200;
 inline constexpr int RampReadAnswers = 256;
 inline constexpr int RampReadAnswersG = 560;
+// Model 'G' keeps its start pattern (0x4767, as the other models) and start
+// step apart from its programs: a read reads the two after them.
+inline constexpr uint16_t RampStartStepRegister = 0x4760;
+inline constexpr int RampStartAnswersG = 2;
 // A model 'G' read: this many program words, then one byte per answer.
 inline constexpr int RampWordAnswersG = 512;
 // The other models keep their start pattern, step counts, loop counts and

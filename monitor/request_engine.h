@@ -171,11 +171,12 @@ private:
     // The reply being checked names another station.
     bool wrongStation_ = false;
     // What an upload and a ramp/soak read have collected, and which image
-    // bytes came.
+    // bytes came; model 'G''s start pattern and start step.
     std::array<uint8_t, ParameterImageBytes> uploadImage_{};
     std::bitset<ParameterImageBytes> uploadSeen_;
     std::array<uint8_t, RampRawBufferSize> rampImage_{};
     std::bitset<RampReadAnswers> rampSeen_;
+    std::array<uint16_t, RampStartAnswersG> rampStart_{};
     // The step that failed last, and its failed exchanges in a row.
     FailedStep failedStep_;
     int stepRun_ = 0;

@@ -81,21 +81,30 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
         rampSeen_.reset();
     }
     if (AddressedModel() == ModelG) {
-        // Program words first, then one byte per register.
+        // Program words first, then one byte per register, then the start
+        // pattern and start step.
+        constexpr int answers = RampReadAnswersG + RampStartAnswersG;
         const int i = s.RampReadIndex;
         if (i < RampWordAnswersG) {
             rampImage_[2 * i] = High;
             rampImage_[2 * i + 1] = Low;
-        } else if (RampWordAnswersG + i < RampRawBufferSize) {
+        } else if (i < RampReadAnswersG) {
             rampImage_[RampWordAnswersG + i] = Low;
+        } else if (i < answers) {
+            rampStart_[i - RampReadAnswersG] = static_cast<uint16_t>(High << 8 | Low);
         }
         const int c = ++s.RampReadIndex;
-        CallHook(hooks_.RampProgress, c * 1000 / RampReadAnswersG);
-        if (c < RampReadAnswersG) {
-            s.RampReadRegister = RampReadBaseG + c;
+        CallHook(hooks_.RampProgress, c * 1000 / answers);
+        if (c < answers) {
+            s.RampReadRegister = c < RampReadAnswersG    ? RampReadBaseG + c
+                                 : c == RampReadAnswersG ? RampSettingsRegister
+                                                         : RampStartStepRegister;
             return;
         }
         s.RampRawBuffer = rampImage_;
+        // As the controller holds them now, not as the page last read them.
+        s.Mirror.RampStartPattern = rampStart_[0];
+        s.Mirror.RampStartStep = rampStart_[1];
         CallHook(hooks_.RampProgress, 1000);
         view_.ShowProgress(false);
         s.UploadActive = s.RampReadRequest = s.RampReadActive = false;
@@ -147,7 +156,7 @@ RequestEngine::TransferProgress RequestEngine::ProgressOf(Transfer T) const {
     case Transfer::Upload: return {s.UploadIndex, g ? UploadAnswersG : UploadAnswers};
     case Transfer::Download: return {s.DownloadStep, DownloadStepCount(AddressedModel())};
     case Transfer::RampRead:
-        if (g) return {s.RampReadIndex, RampReadAnswersG};
+        if (g) return {s.RampReadIndex, RampReadAnswersG + RampStartAnswersG};
         // The upload first, then the program image and the settings.
         return {s.UploadActive ? s.UploadIndex : UploadAnswers + s.RampReadIndex, RampBarSpan};
     case Transfer::RampWrite: return {s.RampWriteStep, g ? RampWriteStepsG : RampWriteSteps};

@@ -563,8 +563,9 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheSettingsAndTrailerOrAfter560ModelGAn
         rig.state.RampReadRegister = model == 'G' ? 0x1200 : 0x474D;
         rig.view.progressVisible = true;
         rig.Start(CommMode::Ascii);
-        // Model 'B': the program image, then its settings registers 0x4767-0x477F.
-        const int answers = model == 'G' ? 560 : 256 + 25;
+        // Model 'B': the program image, then its settings registers 0x4767-0x477F;
+        // model 'G': its programs, then its start pattern and step.
+        const int answers = model == 'G' ? 562 : 256 + 25;
         std::vector<int> registers;
         for (int i = 0; i < answers; ++i) {
             const int high = model == 'B' && i >= 256 ? 0x10 : i;
@@ -576,6 +577,13 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheSettingsAndTrailerOrAfter560ModelGAn
             if (model == 'G' && i == 10) {
                 EXPECT_EQ(rig.state.RampReadRegister, 0x1200 + 11);
             }
+        }
+        if (model == 'G') {
+            EXPECT_EQ(registers[558], 0x142F);
+            EXPECT_EQ(registers[559], 0x4767);
+            EXPECT_EQ(registers[560], 0x4760);
+            EXPECT_EQ(rig.state.Mirror.RampStartPattern, (560 & 0xFF) << 8 | (561 & 0xFF));
+            EXPECT_EQ(rig.state.Mirror.RampStartStep, (561 & 0xFF) << 8 | (562 & 0xFF));
         }
         if (model == 'B') {
             EXPECT_EQ(registers[254], 0x474D);
