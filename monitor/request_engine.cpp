@@ -295,9 +295,12 @@ void RequestEngine::ReadAnswer(std::span<const uint8_t> Reply) {
         Finish(CommErrCommand);
         return;
     }
-    // Exactly the words asked: a late answer to an earlier request is not
-    // taken for this one's.
-    if (!ByteCountFits(settings_.CommMode, Reply) || Reply[2] != 2 * sentData_) {
+    // A read answer carries exactly the words asked: a late answer to an
+    // earlier request is not taken for this one's. The identify answer is
+    // the controller's own, at least the words asked.
+    const int asked = 2 * sentData_;
+    const bool words = Reply[1] == FnRead ? Reply[2] == asked : Reply[2] >= asked;
+    if (!ByteCountFits(settings_.CommMode, Reply) || !words) {
         Finish(CommErrFormat);
         return;
     }

@@ -392,6 +392,16 @@ TEST(RequestEngine, TheOlderModelAnswersIdentifyWithItsOwnFunction) {
         EXPECT_EQ(rig.scheduler.advances, 1);
         EXPECT_EQ(rig.state.CommErrorCode, 0);
     }
+    // The identify answer carries at least the three words asked.
+    for (auto [bytes, code] : {std::pair<uint8_t, int>{4, 80}, {6, 0}, {8, 0}}) {
+        EngineRig rig({{0x67, 0x0012, 3}}, 0);
+        rig.Start(CommMode::Ascii);
+        std::vector<uint8_t> body{1, 0x67, bytes, 0, 2, 0, 1};
+        body.resize(3 + bytes);
+        rig.Deliver(rig.Frame(body));
+        EXPECT_EQ(rig.state.CommErrorCode, code);
+        EXPECT_EQ(rig.scheduler.modelIds, code == 0 ? 1 : 0);
+    }
     // Past identification the same reply is a refused read.
     EngineRig rig;
     rig.Start(CommMode::Ascii);
