@@ -253,9 +253,8 @@ TEST(SchedulerLink, StoppingASlotThatDoesNotAnswerStopsNoOther) {
         return static_cast<size_t>(std::count_if(log.begin(), log.end(), [](const RequestRecord& r) { return r.Station == 2; }));
     };
     ASSERT_TRUE(PumpUntil([&] {
-        const auto log = rig.bus.Log().Records();
-        if (rig.state.RequestOutstanding && log.back().Station == 2) rig.RunOutReplyTimer();
-        return rig.state.ModelLetter[0] == 'B' && log.size() >= 30;
+        if (rig.state.RequestOutstanding && rig.state.AddressedSlot == 1) rig.RunOutReplyTimer();
+        return rig.state.ModelLetter[0] == 'B' && rig.bus.Log().Records().size() >= 30;
     }));
     EXPECT_EQ(toStation2(), 1u);
     EXPECT_EQ(rig.state.RunningCount, 1);
