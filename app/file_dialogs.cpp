@@ -1,9 +1,12 @@
 #include "app/file_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -73,6 +76,18 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// The name completion's list goes with the dialog: Enter can close the
+// dialog while the list is open, and a folder listed after the dialog closed
+// would open it again. The edit takes its completion back when it next gets
+// the focus.
+void CloseCompletion(QFileDialog& Dialog) {
+    for (QLineEdit* edit : Dialog.findChildren<QLineEdit*>())
+        if (QCompleter* completer = edit->completer()) {
+            completer->popup()->hide();
+            completer->setWidget(nullptr);
+        }
+}
+
 bool MatchesAny(const std::vector<FilterEntry>& Entries, const QString& FileName) {
     for (const FilterEntry& e : Entries)
         for (const QString& p : e.Patterns)
@@ -97,6 +112,7 @@ std::optional<std::filesystem::path> RunFileDialog(QFileDialog& Dialog, std::str
     Dialog.setDefaultSuffix({});
     const OverWindow over(Dialog, Over);
     const QStringList chosen = Dialog.exec() == QDialog::Accepted ? Dialog.selectedFiles() : QStringList();
+    CloseCompletion(Dialog);
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     QString path = QFileInfo(chosen.front()).absoluteFilePath();
     if (save && !MatchesAny(entries, QFileInfo(path).fileName())) {
