@@ -1,6 +1,8 @@
 #pragma once
 // The plain message box: the text, the program's title and an OK button;
-// and the two questions the windows ask.
+// and the two questions the windows ask. Every box stands over Parent,
+// unless a window that stays on top of the others (an editor) is shown:
+// then over that one, the one the user works in first, and on top itself.
 class QString;
 class QWidget;
 
