@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/message_box.h"
+
 namespace {
 struct FilterEntry {
     QString Description;   // without its pattern list
@@ -59,14 +61,19 @@ const FilterEntry* EntryNamed(const std::vector<FilterEntry>& Entries, const QSt
 }
 
 // The shared dialog stands over the tool's window while it runs, not over
-// the main window behind it.
+// the main window behind it, and above a window that stays on top of the
+// others (an editor) when one is shown.
 class OverWindow {
 public:
-    OverWindow(QFileDialog& Dialog, QWidget* Over) : dialog_(Dialog), owner_(Dialog.parentWidget()) {
-        if (Over && Over != owner_) dialog_.setParent(Over, dialog_.windowFlags());
+    OverWindow(QFileDialog& Dialog, QWidget* Over)
+        : dialog_(Dialog), owner_(Dialog.parentWidget()), flags_(Dialog.windowFlags()) {
+        QWidget* over = DialogOwner(Over ? Over : owner_.data());
+        Qt::WindowFlags flags = flags_;
+        flags.setFlag(Qt::WindowStaysOnTopHint, over && StaysOnTop(*over));
+        if (over != owner_ || flags != flags_) dialog_.setParent(over, flags);
     }
     ~OverWindow() {
-        if (dialog_.parentWidget() != owner_) dialog_.setParent(owner_, dialog_.windowFlags());
+        if (dialog_.parentWidget() != owner_ || dialog_.windowFlags() != flags_) dialog_.setParent(owner_, flags_);
     }
     OverWindow(const OverWindow&) = delete;
     OverWindow& operator=(const OverWindow&) = delete;
@@ -74,6 +81,7 @@ public:
 private:
     QFileDialog& dialog_;
     QPointer<QWidget> owner_;
+    Qt::WindowFlags flags_;
 };
 
 // The name completion's list goes with the dialog: Enter can close the

@@ -6,30 +6,17 @@
 #include <QTimer>
 
 namespace {
-bool StaysOnTop(const QWidget& Window) { return Window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
-
 // A shown window that a user works in, not a menu or a tip.
 bool WorkWindow(const QWidget* Window) {
     return Window && Window->isVisible() &&
            (Window->windowType() == Qt::Window || Window->windowType() == Qt::Dialog);
 }
 
-// The window a box stands over: one that stays on top of the others (an
-// editor) when one is shown, the one the user works in first; else Parent.
-// A box under a window that stays on top would block it unseen.
-QWidget* Owner(QWidget* Parent) {
-    QWidget* active = QApplication::activeWindow();
-    if (WorkWindow(active) && StaysOnTop(*active)) return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (WorkWindow(w) && StaysOnTop(*w)) return w;
-    return Parent;
-}
-
 // Runs the box over its owner and gives the button pressed. The box goes
 // with its owner, should the owner go first.
 QMessageBox::StandardButton Run(QWidget* Parent, QMessageBox::Icon Icon, const QString& Caption, const QString& Text,
                                 QMessageBox::StandardButtons Buttons) {
-    QWidget* owner = Owner(Parent);
+    QWidget* owner = DialogOwner(Parent);
     QPointer<QMessageBox> box = new QMessageBox(Icon, Caption, Text, Buttons, owner);
     if (owner && StaysOnTop(*owner)) box->setWindowFlag(Qt::WindowStaysOnTopHint);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
@@ -37,6 +24,16 @@ QMessageBox::StandardButton Run(QWidget* Parent, QMessageBox::Icon Icon, const Q
     return pressed;
 }
 }  // namespace
+
+bool StaysOnTop(const QWidget& Window) { return Window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+QWidget* DialogOwner(QWidget* Parent) {
+    QWidget* active = QApplication::activeWindow();
+    if (WorkWindow(active) && StaysOnTop(*active)) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (WorkWindow(w) && StaysOnTop(*w)) return w;
+    return Parent;
+}
 
 void ShowMessage(QWidget* Parent, const QString& Text) {
     ShowMessage(Parent, Text, QCoreApplication::applicationName());

@@ -129,3 +129,26 @@ TEST(FileDialogs, NoNameCompletionIsLeftOpenAfterEnterClosedTheDialog) {
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 }
+
+TEST(FileDialogs, TheDialogStandsAboveAWindowThatStaysOnTopAndGoesBackAfterwards) {
+    QWidget main, tool;
+    QDialog editor;
+    editor.setWindowFlag(Qt::WindowStaysOnTopHint);
+    for (QWidget* w : std::initializer_list<QWidget*>{&main, &tool, &editor}) w->show();
+    QFileDialog dialog(&main);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    // Asked for by the window under the editor, and by the editor itself.
+    for (QWidget* over : std::initializer_list<QWidget*>{&tool, &editor}) {
+        SCOPED_TRACE(over == &tool ? "tool" : "editor");
+        ModalScript script({[&](QDialog& D) {
+            EXPECT_EQ(D.parentWidget(), &editor);
+            EXPECT_TRUE(D.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            D.reject();
+        }});
+        EXPECT_EQ(RunFileDialog(dialog, ParameterFilter, over), std::nullopt);
+        EXPECT_EQ(script.Windows.size(), 1u);
+        EXPECT_EQ(dialog.parentWidget(), &main);
+        EXPECT_EQ(dialog.windowFlags(), flags);
+    }
+}
