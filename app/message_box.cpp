@@ -6,9 +6,9 @@
 #include <QTimer>
 
 namespace {
-// A shown window that a user works in, not a menu or a tip.
+// A window on the screen that a user works in, not a menu or a tip.
 bool WorkWindow(const QWidget* Window) {
-    return Window && Window->isVisible() &&
+    return Window && Window->isVisible() && !Window->isMinimized() &&
            (Window->windowType() == Qt::Window || Window->windowType() == Qt::Dialog);
 }
 

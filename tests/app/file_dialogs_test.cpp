@@ -151,4 +151,13 @@ TEST(FileDialogs, TheDialogStandsAboveAWindowThatStaysOnTopAndGoesBackAfterwards
         EXPECT_EQ(dialog.parentWidget(), &main);
         EXPECT_EQ(dialog.windowFlags(), flags);
     }
+    // A minimised editor is not over anything.
+    editor.showMinimized();
+    ModalScript script({[&](QDialog& D) {
+        EXPECT_EQ(D.parentWidget(), &tool);
+        EXPECT_FALSE(D.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        D.reject();
+    }});
+    EXPECT_EQ(RunFileDialog(dialog, ParameterFilter, &tool), std::nullopt);
+    EXPECT_EQ(script.Windows.size(), 1u);
 }
