@@ -112,13 +112,28 @@ TEST_F(RecorderTest, AnRtuReplySplitAcrossDeliveriesIsTakenWhole) {
     EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
 }
 
-TEST_F(RecorderTest, ClosingTheWindowWhileRecordingEndsTheRecordingWhole) {
+TEST_F(RecorderTest, EscLeavesARecordingAloneAndClosingAsksBeforeItEndsTheRecordingWhole) {
     AddStation(1, 200);
     Addresses({1});
     RecordInto("close.csv");
     form->show();
     ASSERT_TRUE(Start());
-    form->ExitBt3Click();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(rec->RecRecording);
+    {
+        ModalWatch cancel({ModalWatch::Press(QMessageBox::Cancel)});
+        QTest::mouseClick(form->Controls().ExitBt3, Qt::LeftButton);
+        ASSERT_EQ(cancel.Windows.size(), 1u);
+        EXPECT_EQ(cancel.Windows[0].Text, QStringLiteral("Recording is running. Stop it and close the window ?"));
+        EXPECT_EQ(cancel.Windows[0].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(rec->RecRecording);
+    ModalWatch ok({ModalWatch::Press(QMessageBox::Ok)});
+    form->close();
+    EXPECT_EQ(ok.Windows.size(), 1u);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(LineFree());
     EXPECT_FALSE(rec->RecRecording);
     EXPECT_FALSE(rec->RecFileOpen);

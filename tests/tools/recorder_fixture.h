@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/modal_answer.h"
 #include "tests/tools/second_port_rig.h"
 #include "tools/recorder/recorder_form.h"
 #include "ui_recorder_form.h"
@@ -55,6 +56,15 @@ protected:
     void Addresses(std::initializer_list<int> Stations) {
         int d = 0;
         for (const int a : Stations) form->findChild<QSpinBox*>(QStringLiteral("ComAddr%1").arg(d++))->setValue(a);
+    }
+
+    // Chooses the file to record into as the user does.
+    void ChooseSaveFile(const char* Name) {
+        FileDialogAnswer answer(dir.filePath(QString::fromLatin1(Name)));
+        form->Controls().SaveBt->setChecked(true);
+        form->SaveBtClick();
+        ASSERT_EQ(answer.Answered, 1);
+        ASSERT_TRUE(rec->RecSaveOn);
     }
 
     void RecordInto(const std::string& Name) {

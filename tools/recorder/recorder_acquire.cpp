@@ -38,7 +38,7 @@ void TPRecord::StartBtClick() {
         StopRecording();
         return;
     }
-    u.ErrMess->clear();
+    ClearSampleTexts();
     s_.RecDeviceIndex = 0;
     ReadAddressBoxes();
     const int first = FirstUsedDevice(s_);

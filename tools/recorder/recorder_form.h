@@ -51,8 +51,12 @@ public:
     bool SweepRunning() const;
     void SampleTimeChange();
     void ExitBt3Click();
-    // Closing ends the recording whole: file saved, port closed, line free.
+    // Closing ends the recording whole: file closed, port closed, line
+    // free; the window's choices stay with the recorder's state.
     void done(int Result) override;
+    // While a recording runs the window closes only once the user agreed
+    // to end it.
+    void reject() override;
 
     // The acquisition, step by step.
     void SendReadRequest();
@@ -87,6 +91,8 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Esc does not end a recording.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void ReplyDone() override { ProcessResponse(); }
@@ -113,6 +119,13 @@ private:
     // A record could not be written: the recording stops, and the file
     // keeps the records before it.
     void RecordWriteFailed();
+    // The value boxes, the sample time and the error label of an earlier
+    // recording or replay are emptied.
+    void ClearSampleTexts();
+    // The address boxes and the sample time as the recorder's state keeps
+    // them, and back.
+    void ShowChoices();
+    void KeepChoices();
     void ShowIdle();
     // LoopCnt shows the count, or " 00000000" before the first.
     void ShowCount(int Count);
