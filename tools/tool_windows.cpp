@@ -2,6 +2,8 @@
 // monitor.
 #include <QDialog>
 
+#include <memory>
+
 #include "app/tool_links.h"
 #include "monitor/monitor_form.h"
 #include "tools/device_copy/para_comm_copy_form.h"
@@ -15,18 +17,28 @@ namespace {
 
 class ToolSet : public ToolWindows {
 public:
-    ToolSet(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent, const ToolEntries& Entries)
-        : links_(Links),
-          parent_(Parent),
-          levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}),
-          rampSoak_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
+    ToolSet(const ToolLinks& Links, MonitorState& Monitor, QWidget* Parent, const ToolEntries& Entries)
+        : links_(Links), parent_(Parent), monitor_(Monitor) {
         Entries.Recorder([this] { RunRecorder(); });
         Entries.FwUpdate([this] { RunFwUpdate(); });
         Entries.DeviceCopy([this] { RunDeviceCopy(); });
-        levelAndHide_.InstallHooks(Monitor.Window.Hooks);
-        Monitor.Window.ShowLevelAndHideWindow = [this] { ShowModeless(levelAndHide_); };
-        rampSoak_.InstallHooks(Monitor.Window.Hooks);
-        Monitor.Window.ShowRampSoakWindow = [this] { ShowModeless(rampSoak_); };
+    }
+
+    void MonitorMade(TPMonitor& Window) override {
+        Window.ShowLevelAndHideWindow = [this, &Window] {
+            if (!levelAndHide_) {
+                levelAndHide_ = std::make_unique<TLevelAndHide>(monitor_, Dialogs());
+                levelAndHide_->InstallHooks(Window.Hooks);
+            }
+            ShowModeless(*levelAndHide_);
+        };
+        Window.ShowRampSoakWindow = [this, &Window] {
+            if (!rampSoak_) {
+                rampSoak_ = std::make_unique<TRampSoak>(monitor_, Dialogs());
+                rampSoak_->InstallHooks(Window.Hooks);
+            }
+            ShowModeless(*rampSoak_);
+        };
     }
 
 private:
@@ -35,6 +47,8 @@ private:
         Window.raise();
         Window.activateWindow();
     }
+
+    TableFileDialogs Dialogs() const { return {links_.OpenDialog, links_.SaveDialog}; }
 
     // The recorder is modal: its state outlives the window.
     void RunRecorder() {
@@ -54,16 +68,17 @@ private:
 
     ToolLinks links_;
     QWidget* parent_;
+    MonitorState& monitor_;
     RecorderState recorder_;
-    // Modeless, alive for the whole run; they take their hooks back when
-    // they go.
-    TLevelAndHide levelAndHide_;
-    TRampSoak rampSoak_;
+    // Modeless, alive from their first opening to the end of the run; they
+    // take their hooks back when they go.
+    std::unique_ptr<TLevelAndHide> levelAndHide_;
+    std::unique_ptr<TRampSoak> rampSoak_;
 };
 
 }  // namespace
 
-std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent,
+std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, MonitorState& Monitor, QWidget* Parent,
                                              const ToolEntries& Entries) {
     return std::make_unique<ToolSet>(Links, Monitor, Parent, Entries);
 }
