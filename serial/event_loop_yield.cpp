@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 #include "serial/ticks.h"
 
@@ -23,7 +24,8 @@ protected:
 int EventLoopPass() {
     QCoreApplication* app = QCoreApplication::instance();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!app || !dispatcher) return 0;
+    // The windows' loop only: the layer's own threads have nothing to pump.
+    if (!app || !dispatcher || QThread::currentThread() != app->thread()) return 0;
     QuitWatch watch;
     app->installEventFilter(&watch);
     const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
