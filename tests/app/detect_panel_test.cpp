@@ -31,6 +31,7 @@
 #include "sim/pty_line.h"
 #include "sim/sim_bus.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/tcsim_process.h"
 #include "ui_protocol_form.h"
 
 using namespace std::chrono_literals;
@@ -466,5 +467,54 @@ TEST_F(DetectPanel, EveryWayAProtocolChangeEndsGivesTheLineBack) {
         EXPECT_TRUE(boxes.empty());
         window.reset();
     }
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+namespace {
+// The line served by tcsim, the program a person runs, not by the library.
+class DetectPanelOnTcsim : public DetectPanel {
+protected:
+    ~DetectPanelOnTcsim() override {
+        window.reset();
+        form.reset();
+    }
+    void Serve(const std::vector<std::string>& Args) {
+        sim = std::make_unique<Tcsim>(Args);
+        ASSERT_TRUE(sim->Started());
+        const std::string path = sim->ServedPath(10s);
+        ASSERT_FALSE(path.empty());
+        setenv("TCCOMM_PORTS", ("1=" + path).c_str(), 1);
+        state.ComPath[1] = path;
+    }
+    std::unique_ptr<Tcsim> sim;
+};
+}  // namespace
+
+// SET DOR moves tcsim's station 1 (9600 7E1 ASCII) to station 2 at RTU
+// 19200 8N2 and has it synchronise there; a scan then finds it there.
+TEST_F(DetectPanelOnTcsim, AProtocolChangeMovesTheServedStation) {
+    Serve({});
+    Open(ProtocolDialogKind::ControllerProtocol);
+    ui().AfterAddr->setText("2");
+    Choose(*ui().AfterBaud, "19200");
+    Choose(*ui().AfterParity, "NONE");
+    Choose(*ui().AfterStop, "2 STOP BITS");
+    Choose(*ui().AfterProtocol, "RTU");
+    ui().SyncChk->setChecked(true);
+    ui().SETBt->click();
+    ASSERT_TRUE(Says(QString::fromUtf8(MsgProtocolChangeSuccess)));
+    EXPECT_EQ(boxes, (std::vector<int>{252, 251}));
+    ui().SetCloseBt->click();
+    EXPECT_TRUE(LineFree());
+    window.reset();
+
+    Open(ProtocolDialogKind::PcSettings);
+    ui().AutoDetectBt->click();
+    Presets("01H~10H", "19200", "NONE", "8 BITS", "2 STOP BITS", "RTU");
+    ui().SetStartBt->click();
+    EXPECT_TRUE(Says("Search Completed,Found 1 items"));
+    EXPECT_EQ(Cell(1, 1), "02H");
+    EXPECT_EQ(Cell(1, 2), "19200,8,N,2,  RTU");  // the format the scan began in
+    EXPECT_TRUE(LineFree());
     EXPECT_TRUE(Exceptions().empty());
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/controller_models.h"
+#include "sim/protocol_setup.h"
 #include "tests/app/modal_watch.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/copy_packages.h"
@@ -67,10 +68,14 @@ protected:
         return PumpUntil([&] { return U().ToolButton1->isEnabled(); }) && LineFree();
     }
 
-    // Station 1 holds every write the package asks for.
+    // The controller holds every write the package asks for; the last took
+    // it to the package's station and line format.
     void ExpectWritten(const PackageDraft& Draft) {
         for (const ExpectedWrite& w : ExpectedWrites(Draft))
-            EXPECT_EQ(bus.Register(1, w.Register), w.Value) << std::hex << w.Register;
+            EXPECT_EQ(bus.Register(Draft.Source, w.Register), w.Value) << std::hex << w.Register;
+        bus.Edit(Draft.Source, [&](Station& s) {
+            EXPECT_EQ(s.Format(), LineFormatOfByte(static_cast<uint8_t>(Draft.LineFormatWord)));
+        });
         const std::vector<RequestRecord> log = bus.Log().Records();
         ASSERT_EQ(log.size(), ExpectedWrites(Draft).size());
         for (const RequestRecord& r : log) {
