@@ -264,11 +264,14 @@ TEST_F(DeviceCopyTest, ARefusedFileLeavesNothingToStart) {
     std::vector<uint8_t> wrongCheck = PackageBytes({});
     wrongCheck[259] ^= 1;
     const std::vector<uint8_t> good = PackageBytes({});
+    PackageDraft unreachable;
+    unreachable.Source = 248;
     const struct {
         std::vector<uint8_t> Bytes;
         const char* Text;
     } cases[] = {
         {PackageBytes(modelA), MsgCopyNotModelC},
+        {PackageBytes(unreachable), "File data length or content error !"},
         {wrongCheck, "File data length or content error !"},
         {std::vector<uint8_t>(good.begin(), good.end() - 1), "File data length or content error !"},
     };
