@@ -35,7 +35,7 @@ class DeviceCopyTest : public SecondPortRig {
 protected:
     DeviceCopyTest() {
         UseSettings(Com1Ascii9600);
-        form = std::make_unique<TParaCommCopy>(Links(), main.get());
+        form = std::make_unique<TParaCommCopy>(Links(), copy, main.get());
         form->show();
     }
 
@@ -87,6 +87,7 @@ protected:
         EXPECT_EQ(log.back().Address, 0x470B);
     }
 
+    CopyState copy;
     std::unique_ptr<TParaCommCopy> form;
 };
 

@@ -52,7 +52,7 @@ class FwUpdateTest : public SecondPortRig {
 protected:
     FwUpdateTest() {
         UseSettings(Com1Ascii9600);
-        form = std::make_unique<TFWUpdate>(Links(), main.get());
+        form = std::make_unique<TFWUpdate>(Links(), firmware, main.get());
         form->show();
     }
 
@@ -117,6 +117,7 @@ protected:
         EXPECT_EQ(main->ComPort1.StopBits(), 1);
     }
 
+    FirmwareState firmware;
     std::unique_ptr<TFWUpdate> form;
 };
 
