@@ -52,9 +52,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static std::string Golden(const char* name) {
-        return ReadFile(fs::path(__FILE__).parent_path() / "golden" / name);
-    }
+    // The folder comes from the build: a compiler cache may make __FILE__
+    // relative to a folder the test does not run in.
+    static std::string Golden(const char* name) { return ReadFile(fs::path(GOLDEN_DIR) / name); }
 
     // The trace of one block of bytes, dumped; the file's text.
     std::string TraceOf(char kind, std::string_view bytes, bool inHex, bool allHex) {
