@@ -6,7 +6,9 @@
 
 #include "app/tool_links.h"
 #include "monitor/monitor_form.h"
+#include "tools/device_copy/copy_state.h"
 #include "tools/device_copy/para_comm_copy_form.h"
+#include "tools/firmware/firmware_state.h"
 #include "tools/firmware/fw_update_form.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/ramp_soak/ramp_soak_form.h"
@@ -50,26 +52,28 @@ private:
 
     TableFileDialogs Dialogs() const { return {links_.OpenDialog, links_.SaveDialog}; }
 
-    // The recorder is modal: its state outlives the window.
     void RunRecorder() {
         TPRecord recorder(links_, recorder_, parent_);
         recorder.exec();
     }
 
     void RunFwUpdate() {
-        TFWUpdate update(links_, parent_);
+        TFWUpdate update(links_, firmware_, parent_);
         update.exec();
     }
 
     void RunDeviceCopy() {
-        TParaCommCopy copy(links_, parent_);
+        TParaCommCopy copy(links_, copy_, parent_);
         copy.exec();
     }
 
     ToolLinks links_;
     QWidget* parent_;
     MonitorState& monitor_;
+    // The modal tools' state outlives their windows.
     RecorderState recorder_;
+    FirmwareState firmware_;
+    CopyState copy_;
     // Modeless, alive from their first opening to the end of the run; they
     // take their hooks back when they go.
     std::unique_ptr<TLevelAndHide> levelAndHide_;
