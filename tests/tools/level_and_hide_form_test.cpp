@@ -396,22 +396,33 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
     EXPECT_TRUE(ui().MenuEditBox->isVisible());
 }
 
-TEST(MenuEditorInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
+TEST(MenuEditorInTheProgram, TheMonitorsMenuEntryMakesItOnceAndShowsItModeless) {
     QTemporaryDir temp;
     AppContext app(PortCatalog(std::string("1=/dev/tccomm-com1"), "/nonexistent", "/dev", PortCatalog::MaxNumber),
                    temp.path().toStdString());
-    EXPECT_TRUE(app.PMonitor().Hooks.ShowMenuRow);
-    EXPECT_TRUE(app.PMonitor().Hooks.MenuTransferEnded);
-    TLevelAndHide* editor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TLevelAndHide*>(w)) editor = e;
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->isVisible());
+    auto editors = [] {
+        std::vector<TLevelAndHide*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TLevelAndHide*>(w)) found.push_back(e);
+        return found;
+    };
+    // Not made until the user opens it.
+    EXPECT_TRUE(editors().empty());
+    EXPECT_FALSE(app.PMonitor().Hooks.ShowMenuRow);
     // The entry is enabled once a model G controller is polled.
     auto* entry = app.PMonitor().findChild<QAction*>("MenuLevelHide");
     ASSERT_NE(entry, nullptr);
     entry->setEnabled(true);
     entry->trigger();
+    ASSERT_EQ(editors().size(), 1u);
+    TLevelAndHide* editor = editors()[0];
+    EXPECT_TRUE(app.PMonitor().Hooks.ShowMenuRow);
+    EXPECT_TRUE(app.PMonitor().Hooks.MenuTransferEnded);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->isModal());
+    // Closed and opened again: the same window.
+    editor->close();
+    entry->trigger();
+    EXPECT_EQ(editors(), std::vector<TLevelAndHide*>{editor});
+    EXPECT_TRUE(editor->isVisible());
 }

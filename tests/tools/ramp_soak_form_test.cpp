@@ -367,21 +367,32 @@ TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     EXPECT_EQ(watch.Windows[1].Text, MsgNoDevice);
 }
 
-TEST(RampSoakInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
+TEST(RampSoakInTheProgram, TheMonitorsMenuEntryMakesItOnceAndShowsItModeless) {
     QTemporaryDir temp;
     AppContext app(PortCatalog(std::string("1=/dev/tccomm-com1"), "/nonexistent", "/dev", PortCatalog::MaxNumber),
                    temp.path().toStdString());
+    auto editors = [] {
+        std::vector<TRampSoak*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TRampSoak*>(w)) found.push_back(e);
+        return found;
+    };
+    // Not made until the user opens it.
+    EXPECT_TRUE(editors().empty());
     const MonitorHooks& hooks = app.PMonitor().Hooks;
-    EXPECT_TRUE(hooks.NextProgramWrite && hooks.RampReadDone && hooks.RampProgress && hooks.RampTransferEnded);
-    TRampSoak* editor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TRampSoak*>(w)) editor = e;
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(hooks.RampReadDone);
     auto* entry = app.PMonitor().findChild<QAction*>("RampSoakprogram1");
     ASSERT_NE(entry, nullptr);
     entry->setEnabled(true);
     entry->trigger();
+    ASSERT_EQ(editors().size(), 1u);
+    TRampSoak* editor = editors()[0];
+    EXPECT_TRUE(hooks.NextProgramWrite && hooks.RampReadDone && hooks.RampProgress && hooks.RampTransferEnded);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->isModal());
+    // Closed and opened again: the same window.
+    editor->close();
+    entry->trigger();
+    EXPECT_EQ(editors(), std::vector<TRampSoak*>{editor});
+    EXPECT_TRUE(editor->isVisible());
 }
