@@ -287,6 +287,46 @@ TEST_F(RampSoakWindow, TheEditPageKeepsATypedValueForCellsOfOneKindAndHoldsTimes
     EXPECT_EQ(form.Program().LinkPattern[3], 8);
 }
 
+TEST_F(RampSoakWindow, TheEditPageStoresIntoTheCellTheKeysMovedTo) {
+    Show('B');
+    Load(RampKind::Small);
+    ASSERT_TRUE(Activate(form));
+    const RampProgram before = form.Program();
+    QTableWidget& table = *ui().ProgTable;
+    QTest::mouseClick(ui().EditPBt, Qt::LeftButton);
+    // SV 0 of Pat. 0 opens the value edit; SV 1, a cell of the same kind,
+    // leaves the focus in the grid.
+    ClickGridCell(table, 1, 2);
+    EXPECT_EQ(QApplication::focusWidget(), ui().SPEdit);
+    ClickGridCell(table, 1, 4);
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    PressKeys({Qt::Key_Right, Qt::Key_Right});
+    EXPECT_EQ(form.EditCol, 3);
+    EXPECT_EQ(form.EditRow, 4);
+    QTest::mouseClick(ui().SPEdit, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), ui().SPEdit);
+    QTest::keyClick(ui().SPEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui().SPEdit, "55.5");
+    PressKeys({Qt::Key_Return});
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 1], 555);
+    EXPECT_EQ(form.CellText(3, 4), "55.5");
+    EXPECT_EQ(form.Program().SetPoint[1], before.SetPoint[1]);
+    EXPECT_EQ(form.CellText(1, 4).toStdString(), SetPointText(before.SetPoint[1]));
+
+    // Down to the time below: its editor shows that cell's time, and the
+    // minute changed goes there.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(table.currentItem()).center());
+    PressKeys({Qt::Key_Down});
+    EXPECT_EQ(form.EditRow, 5);
+    EXPECT_TRUE(ui().TimeMin->isVisible());
+    const int time = before.StepTime[2 * 8 + 1];
+    EXPECT_EQ(ui().TimeHour->currentIndex(), time / 60);
+    EXPECT_EQ(ui().TimeMin->value(), time % 60);
+    QTest::keyClick(ui().TimeMin, Qt::Key_Up);
+    EXPECT_EQ(form.Program().StepTime[2 * 8 + 1], time + 1);
+    EXPECT_EQ(form.Program().StepTime[1], before.StepTime[1]);
+}
+
 TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     Show('G');
     Load(RampKind::Large);
