@@ -22,28 +22,37 @@ void SetUpApplication(QApplication& App) {
 AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path SettingsDir)
     : settingsDir_(std::move(SettingsDir)),
       portListError_(Catalog.Error()),
-      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)),
-      monitor_(std::make_unique<TPMonitor>(Monitor, State, Arbiter)) {
+      mainForm_(std::make_unique<TMainForm>(State, Arbiter, Catalog, settingsDir_)) {
     TMainForm& form = *mainForm_;
     form.SetRunSettingsWindow(
         [this, &form] { RunProtocolWindow(&form, State, Arbiter, form.MainLink(), settingsDir_); });
-    monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
-                             [&form]() -> QFileDialog& { return form.SaveDialog1(); });
     const ToolLinks links{State,
                           Arbiter,
                           form.ComPort1,
                           form.Port1(),
                           [&form]() -> QFileDialog& { return form.OpenDialog1(); },
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
-    tools_ = MakeToolWindows(links, {Monitor, *monitor_}, &form,
+    tools_ = MakeToolWindows(links, Monitor, &form,
                              {[&form](std::function<void()> Run) { form.SetRunRecorder(std::move(Run)); },
                               [&form](std::function<void()> Run) { form.SetRunFwUpdate(std::move(Run)); },
                               [&form](std::function<void()> Run) { form.SetRunDeviceCopy(std::move(Run)); }});
     form.SetRunMonitorWindow([this] {
-        monitor_->show();
-        monitor_->raise();
-        monitor_->activateWindow();
+        TPMonitor& monitor = PMonitor();
+        monitor.show();
+        monitor.raise();
+        monitor.activateWindow();
     });
+}
+
+TPMonitor& AppContext::PMonitor() {
+    if (!monitor_) {
+        monitor_ = std::make_unique<TPMonitor>(Monitor, State, Arbiter);
+        TMainForm& form = *mainForm_;
+        monitor_->SetFileDialogs([&form]() -> QFileDialog& { return form.OpenDialog1(); },
+                                 [&form]() -> QFileDialog& { return form.SaveDialog1(); });
+        tools_->MonitorMade(*monitor_);
+    }
+    return *monitor_;
 }
 
 AppContext::~AppContext() = default;

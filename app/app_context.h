@@ -31,7 +31,8 @@ public:
     MonitorState Monitor;
 
     TMainForm& MainForm() { return *mainForm_; }
-    TPMonitor& PMonitor() { return *monitor_; }
+    // Made when it is first asked for: the user may never open it.
+    TPMonitor& PMonitor();
 
     // Tells the user about refused port-list entries, then shows the main
     // window; nothing else is shown and no port is opened.
@@ -41,7 +42,9 @@ private:
     std::filesystem::path settingsDir_;
     std::string portListError_;
     std::unique_ptr<TMainForm> mainForm_;
-    // Created at start-up after the main window, shown from its "MONITOR" entry.
+    // Shown from the main window's "MONITOR" entry; once made, it lives to
+    // the end of the run. It goes after the tools, whose editors hand their
+    // hooks back to it.
     std::unique_ptr<TPMonitor> monitor_;
     std::unique_ptr<ToolWindows> tools_;
 };

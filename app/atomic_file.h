@@ -7,6 +7,17 @@
 #include <filesystem>
 #include <string_view>
 
+// What a save does when the target's name is a symbolic link.
+enum class LinkAtTarget {
+    // The file the link points to is written (created when it is not
+    // there), beside itself; the link stays. What a user who saves over a
+    // name expects.
+    WriteThrough,
+    // The link itself is replaced by the new file; the file it points to is
+    // left alone. For a fixed name that anyone could have planted a link at.
+    Replace,
+};
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -14,9 +25,11 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile() { Discard(); }
 
-    // Starts the temporary for Target; false when it cannot be made or
-    // Target is there but may not be written (write-protected).
-    bool Create(const std::filesystem::path& Target);
+    // Starts the temporary for Target; false when it cannot be made, when
+    // Target is there but may not be written (write-protected), and when
+    // its links lead nowhere (a loop). The new file gets the permissions of
+    // the file it replaces.
+    bool Create(const std::filesystem::path& Target, LinkAtTarget Link = LinkAtTarget::WriteThrough);
     bool IsOpen() const { return fd_ >= 0; }
     // False when not all bytes could be written.
     bool Write(std::string_view Bytes);

@@ -62,8 +62,8 @@ DataFileContents ReadDataFile(const std::filesystem::path& File, size_t MostByte
     return contents;
 }
 
-bool WriteDataFile(const std::filesystem::path& Target, std::span<const uint8_t> Bytes) {
+bool WriteDataFile(const std::filesystem::path& Target, std::span<const uint8_t> Bytes, LinkAtTarget Link) {
     AtomicFile file;
-    return file.Create(Target) &&
+    return file.Create(Target, Link) &&
            file.Write(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size())) && file.Commit();
 }

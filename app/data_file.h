@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "app/atomic_file.h"
+
 enum class DataFileStatus {
     Read,        // the whole file is in Bytes
     OpenFailed,  // missing, not a regular file, or not to be opened
@@ -25,7 +27,10 @@ struct DataFileContents {
 DataFileContents ReadDataFile(const std::filesystem::path& File, size_t MostBytes);
 
 // Writes Bytes into a new temporary file beside Target (created exclusively
-// under a unique name, never through a link), then renames it over Target.
-// False, with the old file whole and no temporary left, when any step
-// fails, and when Target is there but may not be written (write-protected).
-bool WriteDataFile(const std::filesystem::path& Target, std::span<const uint8_t> Bytes);
+// under a unique name, never through a link), then renames it over Target,
+// which keeps its permissions. A link at Target is written through unless
+// Link says to replace it. False, with the old file whole and no temporary
+// left, when any step fails, and when Target is there but may not be
+// written (write-protected).
+bool WriteDataFile(const std::filesystem::path& Target, std::span<const uint8_t> Bytes,
+                   LinkAtTarget Link = LinkAtTarget::WriteThrough);

@@ -55,21 +55,37 @@ void TDISPUPDATE::FormShow() {
     ScaleBy(*this, layoutWidth, LayoutScaleBase);
     resize(qRound(double(width()) * layoutWidth / LayoutScaleBase),
            qRound(double(height()) * layoutWidth / LayoutScaleBase));
-    if (QWidget* owner = parentWidget()) move(owner->window()->geometry().center() - rect().center());
 
     const auto kind = std::find_if(std::begin(MessageKinds), std::end(MessageKinds),
                                    [this](const MessageKind& k) { return k.mode == DispMode; });
-    if (kind == std::end(MessageKinds)) return;
-    ui_->PWRLB1->setText(QString::fromUtf8(kind->firstLine));
-    ui_->PWRLB2->setText(QString::fromUtf8(kind->secondLine));
-    ui_->Button1->setVisible(kind->closeAfterMs == 0);
-    if (kind->closeAfterMs == 0) {
-        ui_->Button1->setFocus();
-    } else {
-        CloseTimer->start(kind->closeAfterMs);
+    if (kind != std::end(MessageKinds)) {
+        ui_->PWRLB1->setText(QString::fromUtf8(kind->firstLine));
+        ui_->PWRLB2->setText(QString::fromUtf8(kind->secondLine));
+        ui_->Button1->setVisible(kind->closeAfterMs == 0);
+        if (kind->closeAfterMs == 0) {
+            ui_->Button1->setFocus();
+        } else {
+            CloseTimer->start(kind->closeAfterMs);
+        }
     }
+    FitTexts();
+    if (QWidget* owner = parentWidget()) move(owner->window()->geometry().center() - rect().center());
+}
+
+void TDISPUPDATE::FitTexts() {
+    int extra = 0;
+    for (const QLabel* line : {ui_->PWRLB1, ui_->PWRLB2})
+        extra = std::max(extra, line->sizeHint().width() - line->width());
+    if (extra <= 0) return;
+    for (QLabel* line : {ui_->PWRLB1, ui_->PWRLB2}) line->resize(line->width() + extra, line->height());
+    ui_->Button1->move(ui_->Button1->x() + extra / 2, ui_->Button1->y());
+    resize(width() + extra, height());
 }
 
 void TDISPUPDATE::Button1Click() { accept(); }
+
+void TDISPUPDATE::reject() {
+    if (!ui_->Button1->isHidden()) Button1Click();
+}
 
 void TDISPUPDATE::CloseMessage() { accept(); }

@@ -22,6 +22,10 @@ public:
     void FormShow();
     void Button1Click();
     void CloseMessage();
+    // Escape and the window's close: a box without a button stays for its
+    // time, whoever waits for it to close goes on only then; a box with one
+    // closes as its button does.
+    void reject() override;
 
     const int DispMode;
 
@@ -29,6 +33,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // Each line shows whole: a text wider than its label widens the labels
+    // and the box.
+    void FitTexts();
+
     std::unique_ptr<Ui::DispUpdateForm> ui_;
     // The box's own: it dies with the box and shares nothing with other timers.
     QTimer* CloseTimer;

@@ -1,14 +1,19 @@
 #include "app/file_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 
 #include <utility>
 #include <vector>
+
+#include "app/message_box.h"
 
 namespace {
 struct FilterEntry {
@@ -56,14 +61,19 @@ const FilterEntry* EntryNamed(const std::vector<FilterEntry>& Entries, const QSt
 }
 
 // The shared dialog stands over the tool's window while it runs, not over
-// the main window behind it.
+// the main window behind it, and above a window that stays on top of the
+// others (an editor) when one is shown.
 class OverWindow {
 public:
-    OverWindow(QFileDialog& Dialog, QWidget* Over) : dialog_(Dialog), owner_(Dialog.parentWidget()) {
-        if (Over && Over != owner_) dialog_.setParent(Over, dialog_.windowFlags());
+    OverWindow(QFileDialog& Dialog, QWidget* Over)
+        : dialog_(Dialog), owner_(Dialog.parentWidget()), flags_(Dialog.windowFlags()) {
+        QWidget* over = DialogOwner(Over ? Over : owner_.data());
+        Qt::WindowFlags flags = flags_;
+        flags.setFlag(Qt::WindowStaysOnTopHint, over && StaysOnTop(*over));
+        if (over != owner_ || flags != flags_) dialog_.setParent(over, flags);
     }
     ~OverWindow() {
-        if (dialog_.parentWidget() != owner_) dialog_.setParent(owner_, dialog_.windowFlags());
+        if (dialog_.parentWidget() != owner_ || dialog_.windowFlags() != flags_) dialog_.setParent(owner_, flags_);
     }
     OverWindow(const OverWindow&) = delete;
     OverWindow& operator=(const OverWindow&) = delete;
@@ -71,7 +81,20 @@ public:
 private:
     QFileDialog& dialog_;
     QPointer<QWidget> owner_;
+    Qt::WindowFlags flags_;
 };
+
+// The name completion's list goes with the dialog: Enter can close the
+// dialog while the list is open, and a folder listed after the dialog closed
+// would open it again. The edit takes its completion back when it next gets
+// the focus.
+void CloseCompletion(QFileDialog& Dialog) {
+    for (QLineEdit* edit : Dialog.findChildren<QLineEdit*>())
+        if (QCompleter* completer = edit->completer()) {
+            completer->popup()->hide();
+            completer->setWidget(nullptr);
+        }
+}
 
 bool MatchesAny(const std::vector<FilterEntry>& Entries, const QString& FileName) {
     for (const FilterEntry& e : Entries)
@@ -97,6 +120,7 @@ std::optional<std::filesystem::path> RunFileDialog(QFileDialog& Dialog, std::str
     Dialog.setDefaultSuffix({});
     const OverWindow over(Dialog, Over);
     const QStringList chosen = Dialog.exec() == QDialog::Accepted ? Dialog.selectedFiles() : QStringList();
+    CloseCompletion(Dialog);
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     QString path = QFileInfo(chosen.front()).absoluteFilePath();
     if (save && !MatchesAny(entries, QFileInfo(path).fileName())) {

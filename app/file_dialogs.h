@@ -22,6 +22,7 @@ QStringList DialogNameFilters(std::string_view Filter);
 // does), and a name without an extension of the filters gets the one of the
 // filter selected, so that the file is found again under its filter.
 // While it runs, the dialog stands over the window Over (the tool's), when
-// given, and goes back to its owner afterwards.
+// given, or over a window that stays on top of the others (an editor) when
+// one is shown, and goes back to its owner afterwards.
 std::optional<std::filesystem::path> RunFileDialog(QFileDialog& Dialog, std::string_view Filter,
                                                    QWidget* Over = nullptr);

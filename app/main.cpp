@@ -10,6 +10,7 @@
 #include "platform/port_catalog.h"
 #include "platform/qt_ui_runner.h"
 #include "serial/com_select_form.h"
+#include "serial/event_loop_yield.h"
 
 namespace {
 // The display's box needs the event loop; closing it, the last window, ends it.
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     SetUpApplication(app);
     QtUiRunner runner;
     InstallPortChooser();
+    InstallEventLoopYield();
     try {
         // COM numbers above the ones the windows offer are refused, and said so.
         AppContext context(PortCatalog::FromSystem(MaxComPort), std::filesystem::current_path());

@@ -1,8 +1,16 @@
 #pragma once
 // The plain message box: the text, the program's title and an OK button;
-// and the two questions the windows ask.
+// and the two questions the windows ask. Every box stands over the
+// DialogOwner of its Parent, and on top itself when its owner is.
 class QString;
 class QWidget;
+
+// The window a modal box or dialog for Parent stands over: a window that
+// stays on top of the others (an editor) when one is shown, the one the user
+// works in first; else Parent. A dialog under a window that stays on top
+// would block it unseen.
+QWidget* DialogOwner(QWidget* Parent);
+bool StaysOnTop(const QWidget& Window);
 
 // Shows the box modally and returns when it is closed.
 void ShowMessage(QWidget* Parent, const QString& Text);

@@ -143,6 +143,7 @@ inline constexpr char MsgRecFileFilter[] = "KR record files (*.rec)|*.REC";
 inline constexpr char MsgCsvFileFilter[] = "Comma Seprated Values (*.csv)|*.csv";
 inline constexpr char MsgRxDataMismatch[] = " Received data does not match";
 inline constexpr char MsgInputUnstable[] = " Input unstable or Device fail";
+inline constexpr char MsgStopRecordingToClose[] = "Recording is running. Stop it and close the window ?";
 
 // Settings window, bus scan and protocol change
 inline constexpr char MsgPressStartToDetect[] = "Pressed Start to begin detect";

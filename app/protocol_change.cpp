@@ -21,6 +21,15 @@ uint8_t DeviceFormatByte(int Index) {
                                 f.Parity << 2 | f.BaudIndex << 4 | (f.DataLen == 0 ? 0x80 : 0));
 }
 
+bool IsDeviceFormatByte(uint8_t Byte) {
+    for (int index = 0; index < FormatCount; ++index) {
+        const SettingsFields f = FieldsOf(index);
+        if (f.Format == CommMode::Rtu && f.DataLen == 0) continue;
+        if (DeviceFormatByte(index) == Byte) return true;
+    }
+    return false;
+}
+
 std::vector<uint8_t> ChangeFrame(int Step, CommMode Mode, uint8_t Station, uint8_t NewAddr, uint8_t FormatByte) {
     const uint16_t reg = Step == 1 ? kSettingsRegister : kSyncRegister;
     const uint16_t value = Step == 1 ? static_cast<uint16_t>(NewAddr << 8 | FormatByte) : kSyncRequest;

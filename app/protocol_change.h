@@ -23,6 +23,9 @@ inline constexpr int MaxFieldAddress = 255;
 // none, 1 even, 2 odd), bits 4-6 baud code (0 2400 .. 4 38400), bit 7 seven
 // data bits.
 uint8_t DeviceFormatByte(int Index);
+// Whether Byte is the format byte of a format the protocol change can write:
+// a known baud code and parity, and RTU only at 8 data bits.
+bool IsDeviceFormatByte(uint8_t Byte);
 
 // Step 1: the new address and format byte to register 0x470B; step 2: the
 // synchronise request (1) to register 0x4722. Both to station Station, in

@@ -27,6 +27,8 @@
 #include "app/radio_group.h"
 #include "app/settings_file.h"
 #include "serial/com_port.h"
+#include "serial/error_codes.h"
+#include "serial/exceptions.h"
 #include "ui_protocol_form.h"
 
 namespace {
@@ -249,15 +251,23 @@ void TProtocol::ShowLineError(const std::exception& Error) {
 void TProtocol::ApplyLine(int Index) { ApplyCommSettings(MainPort.Port, LineOf(Index, State.Settings.ComPortNumber)); }
 
 void TProtocol::SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks) {
+    TComPort& port = MainPort.Port;
+    if (port.PortState() != psOpen) CheckException(&port, secCommNotOpen);
     MainPort.Answers.Clear();
-    MainPort.Port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-    MainPort.Port.SetTimerTrigger(State.MainScanTimer, Ticks, true);
+    port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
+    port.SetTimerTrigger(State.MainScanTimer, Ticks, true);
+}
+
+void TProtocol::BeginConversation() {
+    EndConversation();
+    ui_->COMPort->setEnabled(false);
 }
 
 void TProtocol::EndConversation() {
     ++conversation_;
     scan_.Stop();
     change_.Stop();
+    ui_->COMPort->setEnabled(true);
     ui_->SetStartBt->setText(QString::fromUtf8(MsgStartCaps));
     if (Arbiter.PortOwner() != OwnerDeviceProtocol) return;
     try {
@@ -343,7 +353,7 @@ void TProtocol::SETBtClick() {
     }
     ui_->DetectPL->setEnabled(false);
     ui_->AutoDetectLb->setText(QString::fromUtf8(MsgProtocolChanging));
-    EndConversation();
+    BeginConversation();
     ProtocolChangeStep(change_.Start(*present, *IndexOf(AfterDigits()), ui_->SyncChk->isChecked()));
 }
 

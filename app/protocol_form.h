@@ -95,10 +95,15 @@ private:
     // The main port takes COM ComPortNumber and the line of a format; an
     // open one first lets what is queued leave at the old settings.
     void ApplyLine(int Index);
-    // Queues the frame and waits Ticks for the first byte of its answer.
+    // Queues the frame and waits Ticks for the first byte of its answer. A
+    // port that is not open (a close under way) raises the layer's error
+    // rather than let the frame and its timer go nowhere.
     void SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks);
+    // A scan or change begins after whatever ran before has ended; the port
+    // it begins on stays its port until it ends.
+    void BeginConversation();
     // Every conversation ends here: the scan or change stopped, the port
-    // closed and the line given back.
+    // closed and the line given back, the COM choice open again.
     void EndConversation();
     // A call for later that does nothing once the conversation it was made
     // in has ended.

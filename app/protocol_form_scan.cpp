@@ -84,7 +84,7 @@ void TProtocol::SetStartBtClick() {
         ScanEnded(MsgSearchAborted);
         return;
     }
-    EndConversation();
+    BeginConversation();
     ui_->SETBt->setEnabled(false);
     ui_->DetectBar->setValue(0);
     ui_->DetectBar->show();

@@ -32,6 +32,7 @@ std::optional<int32_t> ReadSettingsFile(const std::filesystem::path& Dir) {
 
 bool WriteSettingsFile(const std::filesystem::path& Dir, int32_t Code) {
     const std::string text = std::to_string(Code);
+    // A fixed name in the working folder: a link found there is replaced, never written through.
     return WriteDataFile(Dir / SettingsFileName,
-                         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+                         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), LinkAtTarget::Replace);
 }

@@ -26,12 +26,6 @@ struct ToolLinks {
     std::function<QFileDialog&()> SaveDialog;
 };
 
-// The monitor, whose engine the ramp/soak and menu editors use.
-struct MonitorLinks {
-    MonitorState& State;
-    TPMonitor& Window;
-};
-
 // Where a tool's entry is hooked: the main window's menu item and tool
 // button run the function once it is set.
 using ToolEntry = std::function<void(std::function<void()> Run)>;
@@ -42,14 +36,18 @@ struct ToolEntries {
     ToolEntry DeviceCopy;
 };
 
-// The tool windows' state, alive for the whole run.
+// The tool windows' state, alive for the whole run; each window is made
+// when it is first opened.
 class ToolWindows {
 public:
     virtual ~ToolWindows() = default;
+    // The monitor window, once made: its menu opens the ramp/soak and menu
+    // editors, which use its engine.
+    virtual void MonitorMade(TPMonitor& Window) = 0;
 };
 
-// Defined by the tools library: makes the tools' state and windows and
-// hooks them into Entries and the monitor; the second port's tools are
-// parented to Parent.
-std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent,
+// Defined by the tools library: makes the tools' state and hooks their
+// windows into Entries; the second port's tools are parented to Parent.
+// The editors work on the monitor's state.
+std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, MonitorState& Monitor, QWidget* Parent,
                                              const ToolEntries& Entries);

@@ -37,9 +37,12 @@ private:
     TCustomComPort* FPort;
 };
 
+bool TCustomComPort::Attached(const TNotifyWindow& Window) { return Window.Attached(); }
+
 TCustomComPort::TCustomComPort(TComponent* AOwner) : TBaseComponent(AOwner) {}
 
 TCustomComPort::~TCustomComPort() {
+    FDestroying = true;
     if (FPortState == psOpen) {
         try {
             DonePort();

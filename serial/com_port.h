@@ -284,7 +284,12 @@ private:
 public:
     // The waits poll the receive buffer while the port's trigger events are
     // held back; time-outs count ticks of 55 ms. PrepareWait before sending
-    // a request keeps its answer for the wait that follows.
+    // a request keeps its answer for the wait that follows. Inside one of
+    // the port's own trigger handlers a wait would never see what arrives
+    // (the port reads the line only once the handler has returned): there
+    // PrepareWait and the waits are refused with the layer's "Sequence
+    // error" (-6009). A wait ends with nothing (0, false) when its
+    // OnWaitChar handler, or what its yield ran, closed or destroyed the port.
     void PrepareWait();
     bool WaitForString(const std::string& S, int32_t Timeout, bool Yield, bool IgnoreCase);
     // S holds strings separated by SepChar: the number (from 1) of the one
@@ -297,7 +302,8 @@ public:
     TWaitCharEvent OnWaitChar;
 
     // Users are told when the port has opened and closed, extended users also
-    // when it is about to close; the last registered first.
+    // when it is about to close; the last registered first. While the
+    // component is being destroyed, deregistering does nothing.
     void RegisterUser(TTriggerWindow* Window);
     void RegisterUserEx(TTriggerWindow* Window);
     void RegisterUserCallback(TPortCallback Callback);
@@ -325,9 +331,16 @@ private:
     void AddUser(TUser User);
     void NotifyUsers(TCallbackType Type);
     int WaitFor(const std::vector<std::string>& Strings, int32_t Timeout, bool Yield, bool IgnoreCase);
+    // Whether the component behind Window is still there, and open.
+    static bool Attached(const TNotifyWindow& Window);
+    // Raises the sequence error inside one of the port's trigger handlers.
+    void RefuseInHandler();
 
     std::vector<TUser> FUsers;
     uint64_t FNextUserId = 1;
+    // Set by the destructor: the users keep their records for the closing
+    // notifications it sends.
+    bool FDestroying = false;
     // The dispatcher a PrepareWait held back, and whether it was held already.
     TBaseDispatcher* FWaitDispatcher = nullptr;
     bool FWaitWasBusy = false;

@@ -37,14 +37,17 @@ void TCustomComPort::RegisterUserCallbackEx(TPortCallbackEx Callback) {
 }
 
 void TCustomComPort::DeregisterUser(TTriggerWindow* Window) {
+    if (FDestroying) return;
     std::erase_if(FUsers, [Window](const TUser& u) { return u.Window && u.Window == Window; });
 }
 
 void TCustomComPort::DeregisterUserCallback(TPortCallback Callback) {
+    if (FDestroying) return;
     std::erase_if(FUsers, [Callback](const TUser& u) { return !u.Window && !u.Extended && u.Callback == Callback; });
 }
 
 void TCustomComPort::DeregisterUserCallbackEx(TPortCallbackEx Callback) {
+    if (FDestroying) return;
     std::erase_if(FUsers,
                   [Callback](const TUser& u) { return !u.Window && u.Extended && u.CallbackEx == Callback; });
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "serial/com_port.h"
+#include "serial/error_codes.h"
 #include "serial/ticks.h"
 
 namespace {
@@ -63,8 +64,13 @@ void TCustomComPort::WaitChar(uint8_t C) {
     if (OnWaitChar) OnWaitChar(*this, C);
 }
 
+void TCustomComPort::RefuseInHandler() {
+    if (FDispatcher && FDispatcher->InHandler()) Check(secSequenceError);
+}
+
 void TCustomComPort::PrepareWait() {
     if (ShuttingDown()) return;
+    RefuseInHandler();
     TBaseDispatcher* d = ValidDispatcher();
     if (FWaitDispatcher == d) return;
     d->SetEventBusy(FWaitWasBusy, true);
@@ -83,18 +89,24 @@ int TCustomComPort::WaitForMultiString(const std::string& S, int32_t Timeout, bo
 int TCustomComPort::WaitFor(const std::vector<std::string>& Strings, int32_t Timeout, bool Yield,
                             bool IgnoreCase) {
     if (ShuttingDown()) return 0;
+    RefuseInHandler();
     PrepareWait();
     TBaseDispatcher* d = FWaitDispatcher;
     FWaitDispatcher = nullptr;
+    // Says, without touching the component, whether a handler or the yield
+    // has closed or destroyed it.
+    const std::shared_ptr<TNotifyWindow> window = FWindow;
+    const auto gone = [&] { return !Attached(*window); };
     // The events come again however the wait ends, unless the port is gone.
     struct Release {
         TCustomComPort& Port;
         TBaseDispatcher* D;
+        const std::shared_ptr<TNotifyWindow>& Window;
         ~Release() {
             bool wasBusy;
-            if (Port.FDispatcher.get() == D) D->SetEventBusy(wasBusy, Port.FWaitWasBusy);
+            if (Attached(*Window) && Port.FDispatcher.get() == D) D->SetEventBusy(wasBusy, Port.FWaitWasBusy);
         }
-    } release{*this, d};
+    } release{*this, d, window};
 
     std::vector<uint16_t> matched(Strings.size(), 0);
     EventTimer timer;
@@ -103,12 +115,12 @@ int TCustomComPort::WaitFor(const std::vector<std::string>& Strings, int32_t Tim
         uint8_t c = 0;
         while (d->CharReady() && Check(d->GetChar(c)) == 0) {
             WaitChar(c);
-            if (FDispatcher.get() != d || FPortState != psOpen) return 0;  // the handler closed the port
+            if (gone()) return 0;
             for (size_t i = 0; i < Strings.size(); ++i)
                 if (CheckForString(matched[i], c, Strings[i], IgnoreCase)) return static_cast<int>(i + 1);
         }
         if (TimerExpired(timer)) return 0;
-        if (Yield && SafeYield() == QuitMessage) return 0;
+        if (Yield && (SafeYield() == QuitMessage || gone())) return 0;
         std::this_thread::sleep_for(kPollPause);
     }
 }

@@ -6,23 +6,16 @@ constexpr char kLf = '\n';
 constexpr char kEof = 26;
 }  // namespace
 
-TLineReader::TLineReader(std::unique_ptr<std::istream> Stream) : FStream(std::move(Stream)) {
-    FStream->seekg(0, std::ios::end);
-    const std::streamoff size = FStream->tellg();
-    FStream->clear();
-    FStream->seekg(0, std::ios::beg);
-    // A stream that cannot tell its size ends at its first short page.
-    FSize = size >= 0 ? static_cast<uint64_t>(size) : UINT64_MAX;
-    ReadPage();
-}
+TLineReader::TLineReader(std::unique_ptr<std::istream> Stream) : FStream(std::move(Stream)) { ReadPage(); }
 
 void TLineReader::ReadPage() {
     FStream->read(FPage, PageSize);
     const auto n = static_cast<size_t>(FStream->gcount());
-    FBytesRead += n;
     FNext = 0;
     FEnd = n;
-    FEndOfStream = FBytesRead >= FSize || n < PageSize;
+    // Looking ahead, not at the stream's size: a pipe or a socket has none.
+    using Traits = std::istream::traits_type;
+    FEndOfStream = n < PageSize || Traits::eq_int_type(FStream->peek(), Traits::eof());
     if (FEndOfStream && FEnd > 0 && FPage[FEnd - 1] == kEof) {
         --FEnd;
     } else if (n > 0 && n < PageSize && FPage[n - 1] != kCr && FPage[n - 1] != kLf) {

@@ -2,7 +2,7 @@
 // Lines of a text stream, read a page of 4096 bytes at a time. A line ends
 // at a carriage return; a line feed right after it is skipped. The
 // end-of-file character 26 at the very end is not text, and a last line
-// without an end still counts.
+// without an end still counts. The stream need not seek: a pipe will do.
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -24,8 +24,6 @@ private:
     void ReadPage();
 
     std::unique_ptr<std::istream> FStream;
-    uint64_t FSize = 0;
-    uint64_t FBytesRead = 0;
     char FPage[PageSize + 1] = {};  // room for the carriage return of a short page
     size_t FNext = 0;
     size_t FEnd = 0;

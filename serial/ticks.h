@@ -33,7 +33,8 @@ int64_t MSecs2Ticks(int64_t Ms);
 int64_t Ticks2Secs(int64_t Ticks);
 
 // One step of the user-interface message pump, when one is installed;
-// returns the message number handled, QuitMessage for a quit, 0 for none.
+// returns QuitMessage for a quit, another non-zero value when it handled
+// something, 0 for none. The program installs serial/event_loop_yield.h.
 constexpr int QuitMessage = 18;
 using YieldHook = int (*)();
 void SetYieldHook(YieldHook Hook);

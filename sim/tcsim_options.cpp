@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sim/process_value.h"
+#include "sim/protocol_setup.h"
 
 namespace {
 using std::chrono::milliseconds;
@@ -64,12 +65,6 @@ std::optional<std::vector<size_t>> Sizes(std::string_view text) {
         if (comma == std::string_view::npos) return sizes;
         text.remove_prefix(comma + 1);
     }
-}
-
-bool Served(uint16_t address) {
-    for (const auto& [first, count] : kDefaultBlocks)
-        if (address >= first && address < first + count) return true;
-    return false;
 }
 
 // "1000-100F and 4700-477F"
@@ -135,6 +130,7 @@ public:
         for (StationOptions& s : out_.Stations)
             if (!explicitBits_[s.Address] && s.Format.Mode == FrameMode::Rtu) s.Format.DataBits = 8;
         if (out_.Error.empty()) CheckRtuBits();
+        if (out_.Error.empty()) CheckRegisters();
         if (out_.Error.empty() && out_.Paced) CheckOneCharacterFrame();
         return out_;
     }
@@ -198,6 +194,7 @@ private:
                 Bad(opt, value);
         } else if (opt == "--model") {
             s.Model = ControllerModelNamed(value);
+            modelName_[s.Address] = value;
             if (!s.Model) Bad(opt, value);
         } else if (opt == "--stop-bits") {
             if (value == "1" || value == "2")
@@ -270,8 +267,24 @@ private:
         const auto word = eq == std::string::npos ? std::nullopt
                                                   : Hex16(std::string_view(value).substr(eq + 1));
         if (!address || !word) return Bad(opt, value);
-        if (!Served(*address)) return Fail("register " + value.substr(0, eq) + " is not served (" + ServedBlocks() + ")");
         s.Registers.emplace_back(*address, *word);
+    }
+
+    // Only a register the station serves can be set: those every station
+    // has, and its model's own.
+    void CheckRegisters() {
+        for (const StationOptions& s : out_.Stations) {
+            StationOptions bare = s;
+            bare.Registers.clear();
+            const Station station = MakeStation(bare);
+            for (const auto& [address, value] : s.Registers) {
+                if (station.Registers().Has(address)) continue;
+                char reg[8];
+                std::snprintf(reg, sizeof reg, "%04X", address);
+                const std::string also = s.Model ? ", and those of model " + modelName_[s.Address] : "";
+                return Fail(std::string("register ") + reg + " is not served (" + ServedBlocks() + also + ")");
+            }
+        }
     }
 
     // RTU carries binary bytes: 7 data bits cannot.
@@ -291,6 +304,8 @@ private:
 
     TcsimOptions out_;
     std::array<bool, 256> explicitBits_{};
+    // Each station's model as given.
+    std::array<std::string, 256> modelName_{};
 };
 }  // namespace
 
@@ -363,8 +378,13 @@ std::string TcsimUsage() {
            "\n"
            "Registers: each station serves the registers " +
            ServedBlocks() +
-           " (hex), 0 unless set with --reg, with\n"
-           "function 3 (read) and 6 (write one); any other register is an illegal address.\n"
+           " (hex), 0 unless set with --reg, and those\n"
+           "of its model, with function 3 (read) and 6 (write one); any other register is\n"
+           "an illegal address. As a controller does, a station takes a new address\n"
+           "(high byte) and line format (low byte: bit 0 one stop bit, bit 1 RTU, bits\n"
+           "2-3 parity none, even, odd, bits 4-6 baud 2400 to 38400, bit 7 seven data\n"
+           "bits) written to 470B, once it has echoed the write in its old settings;\n"
+           "4722 takes the request to synchronise.\n"
            "\n"
            "Data bits and parity are for the record (and the pace of --paced): a\n"
            "pseudo-terminal carries the bit rate and the stop bits only.\n"
@@ -383,6 +403,7 @@ Station MakeStation(const StationOptions& options) {
                 station.Registers().Set(static_cast<uint16_t>(first + i), 0);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
     station.Faults() = options.Faults;
+    AcceptProtocolChange(station);
     if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));
     return station;
 }

@@ -2,9 +2,13 @@
 // monitor.
 #include <QDialog>
 
+#include <memory>
+
 #include "app/tool_links.h"
 #include "monitor/monitor_form.h"
+#include "tools/device_copy/copy_state.h"
 #include "tools/device_copy/para_comm_copy_form.h"
+#include "tools/firmware/firmware_state.h"
 #include "tools/firmware/fw_update_form.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/ramp_soak/ramp_soak_form.h"
@@ -15,18 +19,28 @@ namespace {
 
 class ToolSet : public ToolWindows {
 public:
-    ToolSet(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent, const ToolEntries& Entries)
-        : links_(Links),
-          parent_(Parent),
-          levelAndHide_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}),
-          rampSoak_(Monitor.State, {Links.OpenDialog, Links.SaveDialog}) {
+    ToolSet(const ToolLinks& Links, MonitorState& Monitor, QWidget* Parent, const ToolEntries& Entries)
+        : links_(Links), parent_(Parent), monitor_(Monitor) {
         Entries.Recorder([this] { RunRecorder(); });
         Entries.FwUpdate([this] { RunFwUpdate(); });
         Entries.DeviceCopy([this] { RunDeviceCopy(); });
-        levelAndHide_.InstallHooks(Monitor.Window.Hooks);
-        Monitor.Window.ShowLevelAndHideWindow = [this] { ShowModeless(levelAndHide_); };
-        rampSoak_.InstallHooks(Monitor.Window.Hooks);
-        Monitor.Window.ShowRampSoakWindow = [this] { ShowModeless(rampSoak_); };
+    }
+
+    void MonitorMade(TPMonitor& Window) override {
+        Window.ShowLevelAndHideWindow = [this, &Window] {
+            if (!levelAndHide_) {
+                levelAndHide_ = std::make_unique<TLevelAndHide>(monitor_, Dialogs());
+                levelAndHide_->InstallHooks(Window.Hooks);
+            }
+            ShowModeless(*levelAndHide_);
+        };
+        Window.ShowRampSoakWindow = [this, &Window] {
+            if (!rampSoak_) {
+                rampSoak_ = std::make_unique<TRampSoak>(monitor_, Dialogs());
+                rampSoak_->InstallHooks(Window.Hooks);
+            }
+            ShowModeless(*rampSoak_);
+        };
     }
 
 private:
@@ -36,34 +50,39 @@ private:
         Window.activateWindow();
     }
 
-    // The recorder is modal: its state outlives the window.
+    TableFileDialogs Dialogs() const { return {links_.OpenDialog, links_.SaveDialog}; }
+
     void RunRecorder() {
         TPRecord recorder(links_, recorder_, parent_);
         recorder.exec();
     }
 
     void RunFwUpdate() {
-        TFWUpdate update(links_, parent_);
+        TFWUpdate update(links_, firmware_, parent_);
         update.exec();
     }
 
     void RunDeviceCopy() {
-        TParaCommCopy copy(links_, parent_);
+        TParaCommCopy copy(links_, copy_, parent_);
         copy.exec();
     }
 
     ToolLinks links_;
     QWidget* parent_;
+    MonitorState& monitor_;
+    // The modal tools' state outlives their windows.
     RecorderState recorder_;
-    // Modeless, alive for the whole run; they take their hooks back when
-    // they go.
-    TLevelAndHide levelAndHide_;
-    TRampSoak rampSoak_;
+    FirmwareState firmware_;
+    CopyState copy_;
+    // Modeless, alive from their first opening to the end of the run; they
+    // take their hooks back when they go.
+    std::unique_ptr<TLevelAndHide> levelAndHide_;
+    std::unique_ptr<TRampSoak> rampSoak_;
 };
 
 }  // namespace
 
-std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, const MonitorLinks& Monitor, QWidget* Parent,
+std::unique_ptr<ToolWindows> MakeToolWindows(const ToolLinks& Links, MonitorState& Monitor, QWidget* Parent,
                                              const ToolEntries& Entries) {
     return std::make_unique<ToolSet>(Links, Monitor, Parent, Entries);
 }

@@ -28,8 +28,10 @@
 #include "platform/port_catalog.h"
 #include "platform/qt_ui_runner.h"
 #include "sim/protocol_setup.h"
+#include "sim/pty_line.h"
 #include "sim/sim_bus.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/tcsim_process.h"
 #include "ui_protocol_form.h"
 
 using namespace std::chrono_literals;
@@ -197,6 +199,58 @@ TEST_F(DetectPanel, EachStationIsFoundAtItsOwnFormat) {
     }
 }
 
+// A scan that must change its format to find F1H; COM2 is present too.
+class ScanWithTwoPorts : public DetectPanel {
+protected:
+    ScanWithTwoPorts() {
+        for (uint8_t a = 242; a <= 247; ++a) AddStation(a, Line(9600, FrameMode::Ascii));
+        AddStation(241, Line(19200, FrameMode::Ascii));
+        setenv("TCCOMM_PORTS", ("1=" + bus->SlavePath() + ",2=" + other.SlavePath()).c_str(), 1);
+        state.ComPresent[2] = true;
+        state.ComPath[2] = other.SlavePath();
+        Open(ProtocolDialogKind::PcSettings);
+        ui().AutoDetectBt->click();
+        Presets("F1H~F7H", "UNKNOW", "EVEN", "7 BITS", "1 STOP BIT", "ASCII");
+        EXPECT_TRUE(ui().COM2->isEnabled());
+        ui().SetStartBt->click();
+    }
+    PtyLine other;
+};
+
+// The conversation keeps the port it began on: the COM choice cannot change
+// while it runs, and comes back when it ends.
+TEST_F(ScanWithTwoPorts, TheComChoiceWaitsWhileTheScanRuns) {
+    ASSERT_TRUE(Holding());
+    EXPECT_FALSE(ui().COM2->isEnabled());
+    QTest::mouseClick(ui().COM2, Qt::LeftButton);
+    EXPECT_TRUE(ui().COM1->isChecked());
+    EXPECT_EQ(state.Settings.ComPortNumber, 1);
+
+    // Past the change to 19200 baud, which finds F1H.
+    ASSERT_TRUE(PumpUntil([&] { return Cell(7, 1) == "F1H"; }, 5s));
+    EXPECT_EQ(Cell(7, 2), "19200,7,E,1,ASCII");
+    EXPECT_EQ(form->ComPortMain.ComNumber(), 1);
+    ui().SetStartBt->click();
+    EXPECT_TRUE(Says("Search abort,Found 7 items"));
+    EXPECT_TRUE(LineFree());
+    EXPECT_TRUE(ui().COM2->isEnabled());
+    QTest::mouseClick(ui().COM2, Qt::LeftButton);
+    EXPECT_EQ(state.Settings.ComPortNumber, 2);
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+// Should the port number change under a scan all the same, the next probe
+// cannot go on the port that is closing: the scan ends and says why.
+TEST_F(ScanWithTwoPorts, APortThatIsClosingUnderTheScanEndsIt) {
+    ASSERT_TRUE(Holding());
+    state.Settings.ComPortNumber = 2;
+    EXPECT_TRUE(Says("Search abort,Found 6 items"));
+    EXPECT_TRUE(LineFree());
+    ASSERT_EQ(Exceptions().size(), 1u);
+    EXPECT_NE(Exceptions()[0].find("ie_NOpen - device not open"), std::string::npos) << Exceptions()[0];
+    EXPECT_TRUE(ui().COMPort->isEnabled());
+}
+
 TEST_F(DetectPanel, AFoundFormatBecomesThePcSettings) {
     for (uint8_t a = 241; a <= 247; ++a) AddStation(a, Line(19200, FrameMode::Ascii, 8, ParityMode::None, 2));
     state.Settings.ProtocolCode = Com1Ascii9600;
@@ -338,10 +392,12 @@ TEST_F(DetectPanel, AProtocolChangeMovesTheControllerAndThePcLine) {
     ui().SETBt->click();
     EXPECT_EQ(ui().AutoDetectLb->text(), QString::fromUtf8(MsgProtocolChanging));
     EXPECT_FALSE(ui().DetectPL->isEnabled());
+    EXPECT_FALSE(ui().COMPort->isEnabled());
 
     ASSERT_TRUE(Says(QString::fromUtf8(MsgProtocolChangeSuccess)));
     EXPECT_TRUE(LineFree());
     EXPECT_TRUE(ui().DetectPL->isEnabled());
+    EXPECT_TRUE(ui().COMPort->isEnabled());
     EXPECT_EQ(ui().DetectBar->value(), 3);
     EXPECT_EQ(boxes, (std::vector<int>{252, 251}));
     const std::vector<RequestRecord> log = bus->Log().Records();
@@ -411,5 +467,54 @@ TEST_F(DetectPanel, EveryWayAProtocolChangeEndsGivesTheLineBack) {
         EXPECT_TRUE(boxes.empty());
         window.reset();
     }
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+namespace {
+// The line served by tcsim, the program a person runs, not by the library.
+class DetectPanelOnTcsim : public DetectPanel {
+protected:
+    ~DetectPanelOnTcsim() override {
+        window.reset();
+        form.reset();
+    }
+    void Serve(const std::vector<std::string>& Args) {
+        sim = std::make_unique<Tcsim>(Args);
+        ASSERT_TRUE(sim->Started());
+        const std::string path = sim->ServedPath(10s);
+        ASSERT_FALSE(path.empty());
+        setenv("TCCOMM_PORTS", ("1=" + path).c_str(), 1);
+        state.ComPath[1] = path;
+    }
+    std::unique_ptr<Tcsim> sim;
+};
+}  // namespace
+
+// SET DOR moves tcsim's station 1 (9600 7E1 ASCII) to station 2 at RTU
+// 19200 8N2 and has it synchronise there; a scan then finds it there.
+TEST_F(DetectPanelOnTcsim, AProtocolChangeMovesTheServedStation) {
+    Serve({});
+    Open(ProtocolDialogKind::ControllerProtocol);
+    ui().AfterAddr->setText("2");
+    Choose(*ui().AfterBaud, "19200");
+    Choose(*ui().AfterParity, "NONE");
+    Choose(*ui().AfterStop, "2 STOP BITS");
+    Choose(*ui().AfterProtocol, "RTU");
+    ui().SyncChk->setChecked(true);
+    ui().SETBt->click();
+    ASSERT_TRUE(Says(QString::fromUtf8(MsgProtocolChangeSuccess)));
+    EXPECT_EQ(boxes, (std::vector<int>{252, 251}));
+    ui().SetCloseBt->click();
+    EXPECT_TRUE(LineFree());
+    window.reset();
+
+    Open(ProtocolDialogKind::PcSettings);
+    ui().AutoDetectBt->click();
+    Presets("01H~10H", "19200", "NONE", "8 BITS", "2 STOP BITS", "RTU");
+    ui().SetStartBt->click();
+    EXPECT_TRUE(Says("Search Completed,Found 1 items"));
+    EXPECT_EQ(Cell(1, 1), "02H");
+    EXPECT_EQ(Cell(1, 2), "19200,8,N,2,  RTU");  // the format the scan began in
+    EXPECT_TRUE(LineFree());
     EXPECT_TRUE(Exceptions().empty());
 }

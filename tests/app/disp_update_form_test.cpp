@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,8 +49,22 @@ TEST(DispUpdate, EachModeHasItsTextsButtonAndTime) {
         if (c.closeMs != 0) {
             EXPECT_EQ(timer->interval(), c.closeMs);
         }
-        // laid out 475 wide, scaled by its width / 384 when shown
-        EXPECT_EQ(box.width(), 588);
+        // laid out 475 wide, scaled by its width / 384 when shown, and wider
+        // where a line needs it
+        EXPECT_GE(box.width(), 588);
+        for (const QLabel* line : {box.Controls().PWRLB1, box.Controls().PWRLB2}) {
+            EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString();
+            EXPECT_GE(line->x(), 0);
+            EXPECT_LE(line->geometry().right(), box.width());
+        }
+        // Only a box with a button goes before its time, as its button does.
+        QTest::keyClick(&box, Qt::Key_Escape);
+        EXPECT_EQ(box.isVisible(), !c.button);
+        EXPECT_EQ(box.close(), c.button);
+        EXPECT_EQ(box.isVisible(), !c.button);
+        if (c.button) {
+            EXPECT_EQ(box.result(), QDialog::Accepted);
+        }
     }
     TDISPUPDATE focused(255);
     focused.show();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "app/about_form.h"
 #include "app/app_context.h"
@@ -295,7 +296,14 @@ TEST(AboutBox, SystemMenuOnlyAndEnterPressesOk) {
 TEST_F(MainWindow, MonitorShowsTheMonitorWindowUnlessAnotherToolHoldsTheLine) {
     HookSettingsWindow();
     app.Start();
-    EXPECT_FALSE(app.PMonitor().isVisible());
+    // Made when it is first opened, not at start-up.
+    auto monitors = [] {
+        std::vector<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("TPMonitor")) found.push_back(w);
+        return found;
+    };
+    EXPECT_TRUE(monitors().empty());
     PtyLine line;
     setenv("TCCOMM_PORTS", ("1=" + line.SlavePath()).c_str(), 1);
     TComPort otherPort;
@@ -322,6 +330,8 @@ TEST_F(MainWindow, MonitorShowsTheMonitorWindowUnlessAnotherToolHoldsTheLine) {
         }
         app.Arbiter.CloseFor(c.holder, otherPort);
     }
+    // Opened again and again, it is the one window.
+    EXPECT_EQ(monitors(), std::vector<QWidget*>{&app.PMonitor()});
     unsetenv("TCCOMM_PORTS");
 }
 

@@ -39,6 +39,25 @@ TEST(ProtocolChangeTest, TheControllersFormatByteAndTheFrames) {
     EXPECT_EQ(rtu[6] | rtu[7] << 8, Crc16Modbus(std::span(rtu).first(6)));
 }
 
+// The format bytes the change can write, and only those: one per format,
+// RTU at 8 data bits only.
+TEST(ProtocolChangeTest, TheFormatBytesItCanWrite) {
+    for (const uint8_t byte : {DeviceFormatByte(Rtu19200_8N2), DeviceFormatByte(Ascii9600_7E1), uint8_t{0x81},
+                               uint8_t{0x42}})
+        EXPECT_TRUE(IsDeviceFormatByte(byte)) << int(byte);
+    const struct {
+        uint8_t byte;
+        const char* why;
+    } refused[] = {
+        {0x51, "baud code 5"}, {0x61, "baud code 6"}, {0x71, "baud code 7"},
+        {0x2D, "parity 3"},    {0xA3, "RTU at 7 data bits"},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(IsDeviceFormatByte(r.byte)) << r.why;
+    int taken = 0;
+    for (int byte = 0; byte < 256; ++byte) taken += IsDeviceFormatByte(static_cast<uint8_t>(byte));
+    EXPECT_EQ(taken, 90);  // 60 ASCII formats, 30 RTU
+}
+
 TEST(ProtocolChangeTest, FromAsciiToRtuWithTheSynchroniseRequest) {
     ProtocolChange change;
     change.CurAddr = 1;

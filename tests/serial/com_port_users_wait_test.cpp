@@ -1,14 +1,21 @@
 // The port component's waits for text, its registered users and Assign,
 // on a pseudo-terminal.
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qt_ui_runner.h"
 #include "serial/com_port.h"
+#include "serial/error_codes.h"
+#include "serial/event_loop_yield.h"
+#include "serial/exceptions.h"
+#include "serial/ticks.h"
 #include "sim/pty_line.h"
 #include "tests/support/event_loop.h"
 
@@ -65,6 +72,85 @@ TEST_F(PortOnPty, AWaitForSeveralStringsNamesTheOneThatCame) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(port.WaitForString("never", 2, false, false));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 55ms);
+}
+
+// Nothing touches the component after the handler of its wait closed or
+// destroyed it (the sanitizer sees to the destroyed one).
+TEST_F(PortOnPty, AWaitEndsWhenItsCharacterHandlerClosesOrDestroysThePort) {
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<TComPort>&)> act;
+    } cases[] = {
+        {"closed", [](std::unique_ptr<TComPort>& P) { P->SetOpen(false); }},
+        {"destroyed", [](std::unique_ptr<TComPort>& P) { P.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto own = std::make_unique<TComPort>();
+        own->SetComNumber(1);
+        int taken = 0;
+        own->OnWaitChar = [&](TCustomComPort&, uint8_t) {
+            ++taken;
+            c.act(own);
+        };
+        own->SetOpen(true);
+        ASSERT_TRUE(line.Write("xOK"));
+        TComPort* waiting = own.get();
+        EXPECT_FALSE(waiting->WaitForString("OK", 36, false, false));
+        EXPECT_EQ(taken, 1);
+    }
+}
+
+// The port reads the line only once its handler has returned: a wait there
+// would wait for nothing, and is refused. The events go on.
+TEST_F(PortOnPty, AWaitInsideATriggerHandlerIsRefused) {
+    std::vector<int32_t> refused;
+    int announced = 0;
+    port.SetOnTrigger([&](TCustomComPort& cp, uint16_t msg, uint16_t, uint16_t) {
+        if (msg != TriggerAvailMsg) return;
+        ++announced;
+        for (const std::function<void()>& wait : std::initializer_list<std::function<void()>>{
+                 [&] { cp.PrepareWait(); },
+                 [&] { cp.WaitForString("OK", 36, false, false); },
+                 [&] { cp.WaitForMultiString("OK|ERROR", 36, false, false, '|'); },
+             }) {
+            try {
+                wait();
+            } catch (const ESerialException& e) {
+                refused.push_back(e.ErrorCode);
+            }
+        }
+        while (cp.CharReady()) cp.GetChar();
+    });
+    port.SetOpen(true);
+    ASSERT_TRUE(line.Write("first"));
+    ASSERT_TRUE(PumpUntil([&] { return announced == 1; }));
+    EXPECT_EQ(refused, (std::vector<int32_t>{secSequenceError, secSequenceError, secSequenceError}));
+    ASSERT_TRUE(line.Write("second"));
+    EXPECT_TRUE(PumpUntil([&] { return announced == 2; }));
+}
+
+// The program's yield turns the event loop while a wait goes on, and a
+// request to quit ends the wait and is kept for the program's loop.
+TEST_F(PortOnPty, AYieldingWaitKeepsTheEventLoopTurning) {
+    InstallEventLoopYield();
+    struct Restore {
+        ~Restore() { SetYieldHook(nullptr); }
+    } restore;
+    port.SetOpen(true);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    EXPECT_FALSE(port.WaitForString("never", 4, true, false));
+    EXPECT_GT(ticks, 0);
+
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.WaitForString("never", MaxTimerTicks, true, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(SafeYield(), QuitMessage);  // still waiting for the program's loop
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
 }
 
 TEST(CheckForString, MatchesAcrossPartialStarts) {
@@ -150,6 +236,37 @@ TEST_F(PortOnPty, UsersAreToldLastRegisteredFirst) {
     gLog.clear();
     port.SetOpen(false);
     EXPECT_EQ(gLog, (Log{"OnPortClose"}));
+}
+
+namespace {
+// A user that, told of the coming close, deregisters another.
+struct Deregistering {
+    TPortCallback other;
+    static void Told(void* Self, TCustomComPort& CP, TCallbackType Type) {
+        if (Type == ctClosing) CP.DeregisterUserCallback(static_cast<Deregistering*>(Self)->other);
+    }
+};
+}  // namespace
+
+// While the component is destroyed, every user keeps its record and hears of
+// the close; on an ordinary close, the user deregistered is not told.
+TEST_F(PortOnPty, DeregisteringDuringTheDestructionsCloseChangesNothing) {
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        std::string name = "user";
+        auto own = std::make_unique<TComPort>();
+        own->SetComNumber(1);
+        Deregistering other{{&name, &Plain}};
+        own->RegisterUserCallback({&name, &Plain});
+        own->RegisterUserCallbackEx({&other, &Deregistering::Told});
+        own->SetOpen(true);
+        gLog.clear();
+        if (destroy)
+            own.reset();
+        else
+            own->SetOpen(false);
+        EXPECT_EQ(gLog, destroy ? Log{"user:closed"} : Log{});
+    }
 }
 
 TEST_F(PortOnPty, AssignTakesSettingsEventsUsersAndTriggers) {

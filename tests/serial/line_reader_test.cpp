@@ -6,12 +6,34 @@
 #include <vector>
 
 namespace {
+// A stream that cannot seek, as a pipe.
+class UnseekableStream : public std::istream {
+public:
+    explicit UnseekableStream(const std::string& Text) : std::istream(nullptr), buffer_(Text) { rdbuf(&buffer_); }
+
+private:
+    struct Buffer : std::stringbuf {
+        using std::stringbuf::stringbuf;
+        pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(off_type(-1)); }
+        pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(off_type(-1)); }
+    } buffer_;
+};
+
+// The lines of Text, the same whether the stream can seek or not.
 std::vector<std::string> Lines(const std::string& Text) {
-    TLineReader reader(std::make_unique<std::istringstream>(Text));
-    std::vector<std::string> lines;
-    while (!reader.Eof()) lines.push_back(reader.NextLine());
-    EXPECT_EQ(reader.NextLine(), "");  // nothing after the end
-    return lines;
+    std::vector<std::string> seen[2];
+    for (const bool seekable : {true, false}) {
+        std::unique_ptr<std::istream> stream;
+        if (seekable)
+            stream = std::make_unique<std::istringstream>(Text);
+        else
+            stream = std::make_unique<UnseekableStream>(Text);
+        TLineReader reader(std::move(stream));
+        while (!reader.Eof()) seen[seekable].push_back(reader.NextLine());
+        EXPECT_EQ(reader.NextLine(), "");  // nothing after the end
+    }
+    EXPECT_TRUE(seen[false] == seen[true]) << "a stream that cannot seek reads otherwise";
+    return seen[true];
 }
 
 using L = std::vector<std::string>;

@@ -53,7 +53,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     static std::string Golden(const char* name) {
-        return ReadFile(fs::path(__FILE__).parent_path() / "golden" / name);
+        return ReadFile(fs::path(TCCOMM_GOLDEN_DIR) / name);
     }
 
     // The trace of one block of bytes, dumped; the file's text.

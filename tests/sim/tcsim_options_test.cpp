@@ -94,6 +94,7 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--reg", "0FFF=1"},
         {"--reg", "1010=1"},
         {"--reg", "4780=1"},
+        {"--model", "G", "--station", "2", "--reg", "1180=1"},  // station 2 has no model
         {"--delay"},
         {"--delay", "-1"},
         {"--delay", "60001"},
@@ -161,6 +162,18 @@ TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     EXPECT_FALSE(regs.Has(0x0FFF));
     EXPECT_FALSE(regs.Has(0x1010));
     EXPECT_FALSE(regs.Has(0x4780));
+}
+
+// A register of the station's model, given before or after the model.
+TEST(TcsimOptions, AModelsOwnRegistersCanBeSet) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--model", "G", "--reg", "1180=5"}, {"--reg", "1180=5", "--model", "G"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TcsimOptions options = ParseTcsimArgs(args);
+        EXPECT_EQ(options.Error, "");
+        ASSERT_EQ(options.Stations.size(), 1u);
+        EXPECT_EQ(MakeStation(options.Stations[0]).Registers().Get(0x1180), 5);
+    }
 }
 
 TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {

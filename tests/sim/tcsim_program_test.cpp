@@ -1,109 +1,20 @@
 // tcsim as a person runs it: what it prints, its exit status, its ending on
 // a signal, and a fault asked for on its command line acting on the line.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/serial_device.h"
 #include "tests/platform/device_io.h"
 #include "tests/sim/bus_fixture.h"
-
-extern char** environ;
+#include "tests/support/tcsim_process.h"
 
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// tcsim running with its standard output and error on pipes.
-class Tcsim {
-public:
-    explicit Tcsim(const std::vector<std::string>& Args) {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-        std::vector<char*> argv{const_cast<char*>(TCSIM_PATH)};
-        for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TCSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Tcsim() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(out_);
-        close(err_);
-    }
-
-    bool Started() const { return pid_ > 0; }
-    void Signal(int Number) const { kill(pid_, Number); }
-
-    // Standard output up to its first line end, within the limit.
-    std::string FirstLine(std::chrono::milliseconds Limit) {
-        std::string line;
-        const auto until = Clock::now() + Limit;
-        char c;
-        while (Readable(out_, until) && read(out_, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    // Everything the stream gives until it closes or the limit passes.
-    std::string AllOf(bool Error, std::chrono::milliseconds Limit) {
-        const int fd = Error ? err_ : out_;
-        std::string text;
-        const auto until = Clock::now() + Limit;
-        char buffer[512];
-        ssize_t n;
-        while (Readable(fd, until) && (n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-        return text;
-    }
-
-    // The exit status once it has ended within the limit; nothing otherwise
-    // or when a signal ended it.
-    std::optional<int> ExitStatus(std::chrono::milliseconds Limit) {
-        const auto until = Clock::now() + Limit;
-        while (!status_ && Clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                status_ = status;
-                break;
-            }
-            poll(nullptr, 0, 10);
-        }
-        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-        return WEXITSTATUS(*status_);
-    }
-
-private:
-    static bool Readable(int Fd, Clock::time_point Until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - Clock::now()).count();
-        pollfd p{Fd, POLLIN, 0};
-        return left > 0 && poll(&p, 1, static_cast<int>(left)) == 1;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::optional<int> status_;
-};
 }  // namespace
 
 TEST(TcsimProgram, HelpListsTheRegistersAndEndsWell) {
@@ -123,6 +34,8 @@ TEST(TcsimProgram, RefusesBadArgumentsWithStatusTwo) {
         {{"--bogus"}, "tcsim: unknown option '--bogus'\n"},
         {{"--baud", "1200"}, "tcsim: invalid value '1200' for --baud\n"},
         {{"--reg", "2000=1"}, "tcsim: register 2000 is not served (1000-100F and 4700-477F)\n"},
+        {{"--model", "G", "--reg", "2000=1"},
+         "tcsim: register 2000 is not served (1000-100F and 4700-477F, and those of model G)\n"},
         {{"--exception"}, "tcsim: option '--exception' needs a value\n"},
     };
     for (const auto& c : cases) {
@@ -138,10 +51,9 @@ TEST(TcsimProgram, RefusesBadArgumentsWithStatusTwo) {
 // Opens the line tcsim says it serves, at the bit rate.
 void OpenServedLine(Tcsim& Sim, SerialDevice& Client, uint32_t Baud) {
     ASSERT_TRUE(Sim.Started());
-    const std::string line = Sim.FirstLine(10s);
-    const std::string prefix = "tcsim: serving on ";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    ASSERT_EQ(Client.Open(line.substr(prefix.size())), 0u);
+    const std::string path = Sim.ServedPath(10s);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(Client.Open(path), 0u);
     SerialLineSettings settings;
     settings.BaudRate = Baud;
     ASSERT_EQ(Client.Apply(settings), 0u);
@@ -163,6 +75,30 @@ TEST(TcsimProgram, ServesWithItsFaultsUntilASignalEndsIt) {
         sim.Signal(ending);
         EXPECT_EQ(sim.ExitStatus(10s), 0);
     }
+}
+
+// What a station of the library serves, the program serves: its model's
+// registers, set on the command line, and a new address written to it.
+TEST(TcsimProgram, ServesAModelsRegistersAndMovesToANewAddress) {
+    Tcsim sim({"--model", "G", "--reg", "1180=5"});
+    SerialDevice client;
+    OpenServedLine(sim, client, 9600);
+    const auto read = [&](uint8_t Station) {
+        return Wire(FrameMode::Ascii, {Station, 0x03, 0x11, 0x80, 0x00, 0x01});
+    };
+    const std::string five = Wire(FrameMode::Ascii, {0x01, 0x03, 0x02, 0x00, 0x05});
+    ASSERT_TRUE(WriteDevice(client, read(1)));
+    EXPECT_EQ(ReadDevice(client, five.size(), 5s), five);
+
+    // Station 2, at the same 9600 7E1 ASCII (format byte A5).
+    const std::string move = Wire(FrameMode::Ascii, {0x01, 0x06, 0x47, 0x0B, 0x02, 0xA5});
+    ASSERT_TRUE(WriteDevice(client, move));
+    EXPECT_EQ(ReadDevice(client, move.size(), 5s), move);
+    ASSERT_TRUE(WriteDevice(client, read(2)));
+    const std::string fiveFrom2 = Wire(FrameMode::Ascii, {0x02, 0x03, 0x02, 0x00, 0x05});
+    EXPECT_EQ(ReadDevice(client, fiveFrom2.size(), 5s), fiveFrom2);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.ExitStatus(10s), 0);
 }
 
 // Paced, a request and its answer take at least the time their characters

@@ -53,6 +53,13 @@ TEST(CopyPackageFile, RefusesWhatItCannotCopy) {
     ++wrongCheck[259];
     PackageDraft modelB;
     modelB.Model = 'B';
+    // The station and format the copy would leave the controller at.
+    const auto leaving = [](uint8_t Station, uint16_t Format) {
+        PackageDraft d;
+        d.Source = Station;
+        d.LineFormatWord = Format;
+        return PackageBytes(d);
+    };
     const struct {
         const char* Name;
         std::optional<Bytes> Content;  // nothing: no file
@@ -64,6 +71,11 @@ TEST(CopyPackageFile, RefusesWhatItCannotCopy) {
          "File Error"},
         {"check.pac", wrongCheck, "File data length or content error !", "File Error"},
         {"model-b.pac", PackageBytes(modelB), MsgCopyNotModelC, "File Error"},
+        {"station-0.pac", leaving(0, 0x0081), "File data length or content error !", "File Error"},
+        {"station-248.pac", leaving(248, 0x0081), "File data length or content error !", "File Error"},
+        {"baud-5.pac", leaving(5, 0x0051), "File data length or content error !", "File Error"},
+        {"parity-3.pac", leaving(5, 0x002D), "File data length or content error !", "File Error"},
+        {"rtu-7-bits.pac", leaving(5, 0x00A3), "File data length or content error !", "File Error"},
         {"missing.pac", std::nullopt, "Can't perform one of the following file operations: Open, Seek, Read",
          "File Error"},
     };

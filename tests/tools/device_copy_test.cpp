@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/controller_models.h"
+#include "sim/protocol_setup.h"
 #include "tests/app/modal_watch.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/copy_packages.h"
@@ -34,7 +35,7 @@ class DeviceCopyTest : public SecondPortRig {
 protected:
     DeviceCopyTest() {
         UseSettings(Com1Ascii9600);
-        form = std::make_unique<TParaCommCopy>(Links(), main.get());
+        form = std::make_unique<TParaCommCopy>(Links(), copy, main.get());
         form->show();
     }
 
@@ -67,10 +68,14 @@ protected:
         return PumpUntil([&] { return U().ToolButton1->isEnabled(); }) && LineFree();
     }
 
-    // Station 1 holds every write the package asks for.
+    // The controller holds every write the package asks for; the last took
+    // it to the package's station and line format.
     void ExpectWritten(const PackageDraft& Draft) {
         for (const ExpectedWrite& w : ExpectedWrites(Draft))
-            EXPECT_EQ(bus.Register(1, w.Register), w.Value) << std::hex << w.Register;
+            EXPECT_EQ(bus.Register(Draft.Source, w.Register), w.Value) << std::hex << w.Register;
+        bus.Edit(Draft.Source, [&](Station& s) {
+            EXPECT_EQ(s.Format(), LineFormatOfByte(static_cast<uint8_t>(Draft.LineFormatWord)));
+        });
         const std::vector<RequestRecord> log = bus.Log().Records();
         ASSERT_EQ(log.size(), ExpectedWrites(Draft).size());
         for (const RequestRecord& r : log) {
@@ -82,6 +87,7 @@ protected:
         EXPECT_EQ(log.back().Address, 0x470B);
     }
 
+    CopyState copy;
     std::unique_ptr<TParaCommCopy> form;
 };
 
@@ -259,11 +265,14 @@ TEST_F(DeviceCopyTest, ARefusedFileLeavesNothingToStart) {
     std::vector<uint8_t> wrongCheck = PackageBytes({});
     wrongCheck[259] ^= 1;
     const std::vector<uint8_t> good = PackageBytes({});
+    PackageDraft unreachable;
+    unreachable.Source = 248;
     const struct {
         std::vector<uint8_t> Bytes;
         const char* Text;
     } cases[] = {
         {PackageBytes(modelA), MsgCopyNotModelC},
+        {PackageBytes(unreachable), "File data length or content error !"},
         {wrongCheck, "File data length or content error !"},
         {std::vector<uint8_t>(good.begin(), good.end() - 1), "File data length or content error !"},
     };

@@ -1,9 +1,12 @@
 #pragma once
 // What the editors' window tests share: the monitor's state and hooks that
-// an editor plugs into, the shared file dialogs it is given, and a
-// temporary folder for its files.
+// an editor plugs into, the shared file dialogs it is given, a temporary
+// folder for its files, and a user's mouse and keys on its grid.
+#include <QApplication>
 #include <QFileDialog>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +16,28 @@
 
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
+#include "tests/support/event_loop.h"
 #include "tools/table_file.h"
+
+// The window shown and made the one the user works in, so that clicks and
+// keys reach it as on a desktop.
+inline bool Activate(QWidget& Window) {
+    Window.show();
+    Window.activateWindow();
+    return PumpUntil([&] { return Window.isActiveWindow(); });
+}
+
+// A click on a cell of a grid whose row 0 and column 0 are its headers.
+inline void ClickGridCell(QTableWidget& Table, int Column, int Row) {
+    QTableWidgetItem* item = Table.item(Row - 1, Column - 1);
+    Table.scrollToItem(item);
+    QTest::mouseClick(Table.viewport(), Qt::LeftButton, {}, Table.visualItemRect(item).center());
+}
+
+// Keys pressed where the focus is, one after the other.
+inline void PressKeys(std::initializer_list<Qt::Key> Keys) {
+    for (Qt::Key key : Keys) QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 struct EditorParts {
     EditorParts() {

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,7 +52,7 @@ class FwUpdateTest : public SecondPortRig {
 protected:
     FwUpdateTest() {
         UseSettings(Com1Ascii9600);
-        form = std::make_unique<TFWUpdate>(Links(), main.get());
+        form = std::make_unique<TFWUpdate>(Links(), firmware, main.get());
         form->show();
     }
 
@@ -116,6 +117,7 @@ protected:
         EXPECT_EQ(main->ComPort1.StopBits(), 1);
     }
 
+    FirmwareState firmware;
     std::unique_ptr<TFWUpdate> form;
 };
 
@@ -158,6 +160,29 @@ TEST_F(FwUpdateTest, ADorIsUnlockedAtThePcSettingsAndWrittenThroughItsBootLoader
     EXPECT_EQ(modbus[1].Value, 0x3C96);
     EXPECT_TRUE(modbus[1].Answered);
     EXPECT_FALSE(main->Port1().Awaiting(Port1Tool::Firmware));
+}
+
+// The DOR's wait box has no button: Escape and the window's close leave it,
+// and the option byte is read only once it has closed by itself.
+TEST_F(FwUpdateTest, TheDorWaitBoxStaysItsTimeAndTheUpdateWaitsForIt) {
+    Controller(BootStart::OnRequest);
+    FirmwareDraft draft;
+    draft.Model = FwModelDor;
+    draft.Records = SampleRecords(2);
+    OpenFile(draft);
+    U().UpDateBt->click();
+    TDISPUPDATE* ready = Box();
+    ASSERT_NE(ready, nullptr);
+    QTest::keyClick(ready, Qt::Key_Escape);
+    EXPECT_TRUE(ready->isVisible());
+    EXPECT_FALSE(ready->close());
+    EXPECT_TRUE(ready->isVisible());
+    EXPECT_EQ(U().ErrMess->text(), "");
+    EXPECT_TRUE(BootSide().Log().empty());
+
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().ErrMess->text(), "Program update successed");
+    ExpectWritten(draft.Records);
 }
 
 // Noise ahead of each answer, and answers in pieces, change nothing.

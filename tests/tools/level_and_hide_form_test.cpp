@@ -254,6 +254,50 @@ TEST_F(MenuEditor, ATableClickOpensTheItemInTheEditBoxAndEnterStoresIt) {
     EXPECT_EQ(state.MenuLevelTable[0], level);
 }
 
+TEST_F(MenuEditor, TheEditBoxStoresIntoTheItemTheKeysMovedTo) {
+    Fill(1);
+    for (int i = 0; i < MenuItemCount; ++i) hooks.ShowMenuRow(i);
+    hooks.MenuTransferEnded(true);
+    ASSERT_TRUE(Activate(form));
+    QTableWidget& table = *ui().MenuTable;
+    const QRadioButton* levels[] = {ui().LevelChooseBtn1, ui().LevelChooseBtn2, ui().LevelChooseBtn3};
+    const QRadioButton* hides[] = {ui().HideChooseBtn1, ui().HideChooseBtn2};
+    ClickGridCell(table, 2, 1);
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    // Column: the level column of the group the highlighted cell is in.
+    const struct {
+        Qt::Key key;
+        int column, row, index;
+    } moves[] = {
+        {Qt::Key_Down, 2, 2, 1},   {Qt::Key_Down, 2, 3, 2},   {Qt::Key_Right, 2, 3, 2},
+        {Qt::Key_Right, 5, 3, 28}, {Qt::Key_Up, 5, 2, 27},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.row);
+        PressKeys({m.key});
+        EXPECT_EQ(form.MenuEditColumn, m.column);
+        EXPECT_EQ(form.MenuEditRowSel, m.row);
+        EXPECT_EQ(form.MenuEditIndex, m.index);
+        EXPECT_TRUE(levels[state.MenuLevelTable[m.index]]->isChecked());
+        EXPECT_TRUE(hides[state.MenuHideTable[m.index]]->isChecked());
+    }
+    const auto first = state.MenuLevelTable[0];
+    QTest::mouseClick(ui().LevelChooseBtn3, Qt::LeftButton);
+    QTest::mouseClick(ui().HideChooseBtn2, Qt::LeftButton);
+    QTest::mouseClick(ui().MEditOKBtn, Qt::LeftButton);
+    EXPECT_EQ(state.MenuLevelTable[27], 2);
+    EXPECT_EQ(state.MenuHideTable[27], 1);
+    EXPECT_EQ(form.CellText(5, 2), "Initial setting");
+    EXPECT_EQ(form.CellText(6, 2), "Show");
+    EXPECT_EQ(state.MenuLevelTable[0], first);
+
+    // Down past the last item of P1: no item to edit.
+    ClickGridCell(table, 1, 26);
+    PressKeys({Qt::Key_Down});
+    EXPECT_EQ(form.MenuEditRowSel, 27);
+    EXPECT_FALSE(ui().MenuEditBox->isEnabled());
+}
+
 TEST_F(MenuEditor, SaveAsWritesTheFullPathChosenAndAsksBeforeOverwriting) {
     Fill(2);
     const auto file = Path("plant.m$s");
@@ -352,22 +396,33 @@ TEST_F(MenuEditor, LoadFileTakesAWholeFileAndRefusesABadOne) {
     EXPECT_TRUE(ui().MenuEditBox->isVisible());
 }
 
-TEST(MenuEditorInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
+TEST(MenuEditorInTheProgram, TheMonitorsMenuEntryMakesItOnceAndShowsItModeless) {
     QTemporaryDir temp;
     AppContext app(PortCatalog(std::string("1=/dev/tccomm-com1"), "/nonexistent", "/dev", PortCatalog::MaxNumber),
                    temp.path().toStdString());
-    EXPECT_TRUE(app.PMonitor().Hooks.ShowMenuRow);
-    EXPECT_TRUE(app.PMonitor().Hooks.MenuTransferEnded);
-    TLevelAndHide* editor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TLevelAndHide*>(w)) editor = e;
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->isVisible());
+    auto editors = [] {
+        std::vector<TLevelAndHide*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TLevelAndHide*>(w)) found.push_back(e);
+        return found;
+    };
+    // Not made until the user opens it.
+    EXPECT_TRUE(editors().empty());
+    EXPECT_FALSE(app.PMonitor().Hooks.ShowMenuRow);
     // The entry is enabled once a model G controller is polled.
     auto* entry = app.PMonitor().findChild<QAction*>("MenuLevelHide");
     ASSERT_NE(entry, nullptr);
     entry->setEnabled(true);
     entry->trigger();
+    ASSERT_EQ(editors().size(), 1u);
+    TLevelAndHide* editor = editors()[0];
+    EXPECT_TRUE(app.PMonitor().Hooks.ShowMenuRow);
+    EXPECT_TRUE(app.PMonitor().Hooks.MenuTransferEnded);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->isModal());
+    // Closed and opened again: the same window.
+    editor->close();
+    entry->trigger();
+    EXPECT_EQ(editors(), std::vector<TLevelAndHide*>{editor});
+    EXPECT_TRUE(editor->isVisible());
 }

@@ -287,6 +287,46 @@ TEST_F(RampSoakWindow, TheEditPageKeepsATypedValueForCellsOfOneKindAndHoldsTimes
     EXPECT_EQ(form.Program().LinkPattern[3], 8);
 }
 
+TEST_F(RampSoakWindow, TheEditPageStoresIntoTheCellTheKeysMovedTo) {
+    Show('B');
+    Load(RampKind::Small);
+    ASSERT_TRUE(Activate(form));
+    const RampProgram before = form.Program();
+    QTableWidget& table = *ui().ProgTable;
+    QTest::mouseClick(ui().EditPBt, Qt::LeftButton);
+    // SV 0 of Pat. 0 opens the value edit; SV 1, a cell of the same kind,
+    // leaves the focus in the grid.
+    ClickGridCell(table, 1, 2);
+    EXPECT_EQ(QApplication::focusWidget(), ui().SPEdit);
+    ClickGridCell(table, 1, 4);
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    PressKeys({Qt::Key_Right, Qt::Key_Right});
+    EXPECT_EQ(form.EditCol, 3);
+    EXPECT_EQ(form.EditRow, 4);
+    QTest::mouseClick(ui().SPEdit, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), ui().SPEdit);
+    QTest::keyClick(ui().SPEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui().SPEdit, "55.5");
+    PressKeys({Qt::Key_Return});
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 1], 555);
+    EXPECT_EQ(form.CellText(3, 4), "55.5");
+    EXPECT_EQ(form.Program().SetPoint[1], before.SetPoint[1]);
+    EXPECT_EQ(form.CellText(1, 4).toStdString(), SetPointText(before.SetPoint[1]));
+
+    // Down to the time below: its editor shows that cell's time, and the
+    // minute changed goes there.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(table.currentItem()).center());
+    PressKeys({Qt::Key_Down});
+    EXPECT_EQ(form.EditRow, 5);
+    EXPECT_TRUE(ui().TimeMin->isVisible());
+    const int time = before.StepTime[2 * 8 + 1];
+    EXPECT_EQ(ui().TimeHour->currentIndex(), time / 60);
+    EXPECT_EQ(ui().TimeMin->value(), time % 60);
+    QTest::keyClick(ui().TimeMin, Qt::Key_Up);
+    EXPECT_EQ(form.Program().StepTime[2 * 8 + 1], time + 1);
+    EXPECT_EQ(form.Program().StepTime[1], before.StepTime[1]);
+}
+
 TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     Show('G');
     Load(RampKind::Large);
@@ -327,21 +367,32 @@ TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     EXPECT_EQ(watch.Windows[1].Text, MsgNoDevice);
 }
 
-TEST(RampSoakInTheProgram, TheMonitorsMenuEntryShowsItModeless) {
+TEST(RampSoakInTheProgram, TheMonitorsMenuEntryMakesItOnceAndShowsItModeless) {
     QTemporaryDir temp;
     AppContext app(PortCatalog(std::string("1=/dev/tccomm-com1"), "/nonexistent", "/dev", PortCatalog::MaxNumber),
                    temp.path().toStdString());
+    auto editors = [] {
+        std::vector<TRampSoak*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TRampSoak*>(w)) found.push_back(e);
+        return found;
+    };
+    // Not made until the user opens it.
+    EXPECT_TRUE(editors().empty());
     const MonitorHooks& hooks = app.PMonitor().Hooks;
-    EXPECT_TRUE(hooks.NextProgramWrite && hooks.RampReadDone && hooks.RampProgress && hooks.RampTransferEnded);
-    TRampSoak* editor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TRampSoak*>(w)) editor = e;
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(hooks.RampReadDone);
     auto* entry = app.PMonitor().findChild<QAction*>("RampSoakprogram1");
     ASSERT_NE(entry, nullptr);
     entry->setEnabled(true);
     entry->trigger();
+    ASSERT_EQ(editors().size(), 1u);
+    TRampSoak* editor = editors()[0];
+    EXPECT_TRUE(hooks.NextProgramWrite && hooks.RampReadDone && hooks.RampProgress && hooks.RampTransferEnded);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->isModal());
+    // Closed and opened again: the same window.
+    editor->close();
+    entry->trigger();
+    EXPECT_EQ(editors(), std::vector<TRampSoak*>{editor});
+    EXPECT_TRUE(editor->isVisible());
 }

@@ -41,21 +41,21 @@ protected:
 };
 
 TEST_F(RecordFileTest, ValuesComeBackAsTheyWereWrittenInBothFormats) {
-    const std::vector<int> values = {123, -15, -5, 0, -32768, Marker};
+    const std::vector<int> values = {123, -15, -5, 0, -32768, 32767, Marker};
     for (const bool csv : {false, true}) {
         std::string bytes = Header(csv);
         for (size_t i = 0; i < values.size(); ++i) bytes += Record(values[i], csv, static_cast<int>(i));
         const auto file = OpenRecordFile(Write(csv ? "round.csv" : "round.rec", bytes));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Csv, csv);
-        EXPECT_EQ(file->Total, 6);
+        EXPECT_EQ(file->Total, 7);
         ASSERT_TRUE(file->Header);
         EXPECT_EQ((*file->Header)[0], 1);
         EXPECT_EQ((*file->Header)[1], 2);
         EXPECT_EQ((*file->Header)[10], 5);
-        ASSERT_TRUE(LoadRecords(*file, 0, 6, *cache));
+        ASSERT_TRUE(LoadRecords(*file, 0, 7, *cache));
         EXPECT_EQ(cache->RecCacheStart, 0);
-        EXPECT_EQ(cache->RecCacheEnd, 6);
+        EXPECT_EQ(cache->RecCacheEnd, 7);
         for (size_t i = 0; i < values.size(); ++i) {
             EXPECT_EQ(cache->Values[0][i], values[i]) << i << (csv ? " csv" : " rec");
             EXPECT_EQ(cache->Values[1][i], values[i] == Marker ? Marker : static_cast<int16_t>(-values[i])) << i;
@@ -101,10 +101,23 @@ TEST_F(RecordFileTest, FilesThatCannotBeReplayedAreRefusedWithNothingChanged) {
     ASSERT_TRUE(LoadRecords(*OpenRecordFile(Write("good.rec", Header(false) + Record(7, false))), 0, 1, *cache));
     EXPECT_FALSE(OpenRecordFile(Write("tiny.rec", std::string(11, '\0'))));
     EXPECT_FALSE(OpenRecordFile(Write("empty.csv", "")));
-    EXPECT_FALSE(OpenRecordFile(Write("hex.csv", "10,11,00,00,00,00,00,00,00,00,0G,00\r\n")));
+    for (const char* header : {"10,11,00,00,00,00,00,00,00,00,0G,00", "10,-F,00,00,00,00,00,00,00,00,05,00",
+                               "10,+F,00,00,00,00,00,00,00,00,05,00", "10,11,00,00,00,00,00,00,00,00,005,00"})
+        EXPECT_FALSE(OpenRecordFile(Write("hex.csv", std::string(header) + "\r\n"))) << header;
     EXPECT_FALSE(OpenRecordFile(dir.filePath("missing.rec").toStdString()));
     EXPECT_FALSE(OpenRecordFile(dir.path().toStdString()));
+    // Only what the writer writes: a signed whole part, one decimal, within
+    // what a record holds; "3293.3" would be the dropped marker's number.
     for (const char* line : {"12,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "-214748364.8,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "3293.3,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "3276.8,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "-3276.9,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "1.25,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             ".5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "-.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "+1.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
+                             "1.-5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
                              "1.2.3,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
                              "x.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
                              "1.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00",

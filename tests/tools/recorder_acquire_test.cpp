@@ -1,6 +1,14 @@
 #include "tests/tools/recorder_fixture.h"
 
 #include <QDir>
+#include <QTest>
+
+#include <chrono>
+
+#include "tests/app/modal_watch.h"
+#include "tests/support/disc_full.h"
+#include "tests/support/fake_clock.h"
+#include "tools/recorder/record_reader.h"
 
 namespace {
 std::string Word(uint16_t W) { return std::string{static_cast<char>(W >> 8), static_cast<char>(W & 0xFF)}; }
@@ -104,13 +112,28 @@ TEST_F(RecorderTest, AnRtuReplySplitAcrossDeliveriesIsTakenWhole) {
     EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
 }
 
-TEST_F(RecorderTest, ClosingTheWindowWhileRecordingEndsTheRecordingWhole) {
+TEST_F(RecorderTest, EscLeavesARecordingAloneAndClosingAsksBeforeItEndsTheRecordingWhole) {
     AddStation(1, 200);
     Addresses({1});
     RecordInto("close.csv");
     form->show();
     ASSERT_TRUE(Start());
-    form->ExitBt3Click();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(rec->RecRecording);
+    {
+        ModalWatch cancel({ModalWatch::Press(QMessageBox::Cancel)});
+        QTest::mouseClick(form->Controls().ExitBt3, Qt::LeftButton);
+        ASSERT_EQ(cancel.Windows.size(), 1u);
+        EXPECT_EQ(cancel.Windows[0].Text, QStringLiteral("Recording is running. Stop it and close the window ?"));
+        EXPECT_EQ(cancel.Windows[0].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(rec->RecRecording);
+    ModalWatch ok({ModalWatch::Press(QMessageBox::Ok)});
+    form->close();
+    EXPECT_EQ(ok.Windows.size(), 1u);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(LineFree());
     EXPECT_FALSE(rec->RecRecording);
     EXPECT_FALSE(rec->RecFileOpen);
@@ -122,6 +145,113 @@ TEST_F(RecorderTest, ClosingTheWindowWhileRecordingEndsTheRecordingWhole) {
     // A reply still due after the window closed reaches nobody.
     form.reset();
     EXPECT_FALSE(main->Port1().Awaiting(Port1Tool::Recorder));
+}
+
+// The stations asked go round in order, none asked twice in a row: every
+// request was answered where it was meant to be.
+void ExpectRounds(const std::vector<int>& Asked, int Stations, size_t LeastRequests) {
+    ASSERT_GE(Asked.size(), LeastRequests);
+    for (size_t i = 0; i < Asked.size(); ++i) ASSERT_EQ(Asked[i], static_cast<int>(i) % Stations + 1) << "request " << i;
+}
+
+// The layer's clock stands still: no reply times out, so every request of
+// these tests is answered, however busy the machine.
+class SweepTimerTest : public RecorderTest {
+protected:
+    TFakeClock clock;
+};
+
+TEST_F(SweepTimerTest, ATickDuringAnExchangeOrTheRtuGapLeavesTheSweepAlone) {
+    // Each answer takes longer than the gap between two devices.
+    FaultSet slow;
+    slow.Delay = std::chrono::milliseconds(30);
+    for (uint8_t s = 1; s <= 3; ++s) AddStation(s, static_cast<uint16_t>(100 * s), slow);
+    Addresses({1, 2, 3});
+    form->StartBtClick();
+    // The sweep timer ticks all the time: during every request, every reply
+    // and every gap between two devices.
+    form->Timer1.setInterval(1);
+    PumpUntil([&] { return rec->RecSampleCount >= 5 || !rec->RecRecording; });
+    form->StartBtClick();
+    ASSERT_TRUE(LineFree());
+    ExpectRounds(Asked(), 3, 15);
+    EXPECT_EQ(rec->RecFailCount, (std::array<int, RecDevices>{}));
+    EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
+}
+
+TEST_F(SweepTimerTest, TenPacedRtuControllersAt2400BaudAreAllKeptAtTheShortestSampleTime) {
+    UseSettings(Com1Rtu2400);
+    bus.Line().Pace(8, ParityMode::None);
+    for (uint8_t s = 1; s <= 10; ++s) {
+        FaultSet slow;
+        if (s == 4) slow.Delay = std::chrono::milliseconds(50);
+        AddStation(s, static_cast<uint16_t>(200 + s), slow);
+    }
+    Addresses({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    form->Controls().SampleTime->setValue(0);
+    form->StartBtClick();
+    EXPECT_EQ(form->Timer1.interval(), 500);
+    ASSERT_TRUE(PumpUntil([&] { return rec->RecSampleCount >= 5; }, std::chrono::seconds(60)));
+    form->StartBtClick();
+    ASSERT_TRUE(LineFree());
+    ExpectRounds(Asked(), 10, 50);
+    EXPECT_EQ(rec->RecDroppedAt, (std::array<int, RecDevices>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(form->Controls().PV9->text(), QStringLiteral("21.0"));
+    EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
+}
+
+TEST_F(RecorderTest, EverySweepIsInTheChosenFileWhileTheRecordingRuns) {
+    AddStation(1, 250);
+    Addresses({1});
+    for (const char* name : {"running.rec", "running.csv"}) {
+        SCOPED_TRACE(name);
+        RecordInto(name);
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Tick());
+        ASSERT_TRUE(rec->RecRecording);
+        const auto file = OpenRecordFile(dir.filePath(QString::fromLatin1(name)).toStdString());
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->Total, 2);
+        auto cache = std::make_unique<ReplayCache>();
+        ASSERT_TRUE(LoadRecords(*file, 0, 2, *cache));
+        EXPECT_EQ(cache->Values[0][1], 250);
+        form->StartBtClick();
+        ASSERT_TRUE(LineFree());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"running.csv", "running.rec"}));
+}
+
+TEST_F(RecorderTest, ARecordThatCannotBeWrittenEndsTheRecordingWithEverySweepBeforeItKept) {
+    AddStation(1, 250);
+    Addresses({1});
+    RecordInto("full.rec");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Tick());
+    ModalWatch watch;
+    {
+        DiscFull full;
+        ASSERT_TRUE(Tick());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !watch.Windows.empty(); }));
+    EXPECT_EQ(watch.Windows[0].Text, QStringLiteral("Fail to save file"));
+    EXPECT_TRUE(LineFree());
+    EXPECT_FALSE(rec->RecRecording);
+    EXPECT_EQ(FileBytes("full.rec").size(), 12u + 2 * 25u);
+}
+
+TEST_F(RecorderTest, AStartThatFailsLeavesTheOlderFileWhole) {
+    AddStation(1, 250);
+    Addresses({1});
+    std::ofstream(dir.filePath("old.rec").toStdString(), std::ios::binary) << "older record";
+    RecordInto("old.rec");
+    // COM2, which is not there: the port does not open.
+    UseSettings(Com1Rtu9600 + 0x100);
+    ModalWatch watch;
+    form->StartBtClick();
+    EXPECT_FALSE(rec->RecRecording);
+    EXPECT_EQ(arbiter.PortOwner(), OwnerFree);
+    EXPECT_EQ(FileBytes("old.rec"), "older record");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.rec")});
 }
 
 TEST_F(RecorderTest, NoAddressLeavesTheWindowIdle) {

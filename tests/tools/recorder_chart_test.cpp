@@ -103,6 +103,11 @@ TEST_F(ChartTest, FixScaleReadsTheBoxesAsShownAndFallsBackToAutoWhenItCannot) {
     EXPECT_EQ(ScaleBoxTenths(" 25 "), 250);
     EXPECT_EQ(ScaleBoxTenths("-1.5"), -15);
     EXPECT_EQ(ScaleBoxTenths("+2"), std::nullopt);
+    // Within what a record holds.
+    EXPECT_EQ(ScaleBoxTenths("-3276.8"), -32768);
+    EXPECT_EQ(ScaleBoxTenths("3276.8"), std::nullopt);
+    EXPECT_EQ(ScaleBoxTenths("2147483647"), std::nullopt);
+    EXPECT_EQ(ScaleBoxTenths("--5"), std::nullopt);
     EXPECT_EQ(ScaleBoxTenths(""), std::nullopt);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The recorder window over the main window's second port, with COM1 on a
 // simulated line, on the offscreen platform. The sample time is long, so
-// each next sweep is started by calling Timer1Timer, as its tick would.
+// each next sweep is started by calling Timer1Timer, as its tick would;
+// tests of the sweep timer itself let it run.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -13,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/modal_answer.h"
 #include "tests/tools/second_port_rig.h"
 #include "tools/recorder/recorder_form.h"
 #include "ui_recorder_form.h"
+
+// COM1 at 2400 baud, 8N1, RTU.
+inline constexpr int32_t Com1Rtu2400 = 0x182;
 
 class RecorderTest : public SecondPortRig {
 protected:
@@ -34,11 +39,13 @@ protected:
         return state.Settings.CommMode == CommMode::Rtu ? FrameMode::Rtu : FrameMode::Ascii;
     }
 
-    // A station on the line in the framing in force, its PV at Pv tenths.
+    // A station on the line in the framing and at the bit rate in force,
+    // its PV at Pv tenths.
     void AddStation(uint8_t Address, uint16_t Pv, const FaultSet& Faults = {}) {
         StationOptions options;
         options.Address = Address;
         options.Format.Mode = Framing();
+        options.Format.Baud = static_cast<uint32_t>(state.Settings.BaudRate);
         options.Registers = {{0x4700, Pv}};
         options.Faults = Faults;
         bus.AddStation(MakeStation(options));
@@ -51,6 +58,15 @@ protected:
         for (const int a : Stations) form->findChild<QSpinBox*>(QStringLiteral("ComAddr%1").arg(d++))->setValue(a);
     }
 
+    // Chooses the file to record into as the user does.
+    void ChooseSaveFile(const char* Name) {
+        FileDialogAnswer answer(dir.filePath(QString::fromLatin1(Name)));
+        form->Controls().SaveBt->setChecked(true);
+        form->SaveBtClick();
+        ASSERT_EQ(answer.Answered, 1);
+        ASSERT_TRUE(rec->RecSaveOn);
+    }
+
     void RecordInto(const std::string& Name) {
         rec->RecFilePath = dir.filePath(QString::fromStdString(Name)).toStdString();
         rec->RecSaveOn = true;
@@ -60,7 +76,7 @@ protected:
     // The exchanges that were started have ended: a sweep completed or a
     // device failed (no reply awaited, no RTU gap before the next request).
     bool Settled() {
-        return PumpUntil([&] { return !main->Port1().Awaiting(Port1Tool::Recorder) && !form->RtuGap.isActive(); });
+        return PumpUntil([&] { return !form->SweepRunning(); });
     }
     bool Start() {
         form->StartBtClick();

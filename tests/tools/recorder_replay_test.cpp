@@ -2,9 +2,12 @@
 #include "tests/tools/modal_answer.h"
 #include "tests/tools/recorder_fixture.h"
 
+#include <QComboBox>
 #include <QSlider>
+#include <QTest>
 
 #include "tools/recorder/record_format.h"
+#include "tools/recorder/recorder_colours.h"
 
 namespace {
 constexpr int Marker = RecDroppedWord;
@@ -13,18 +16,11 @@ class ReplayTest : public RecorderTest {
 protected:
     QString Path(const char* Name) const { return dir.filePath(QString::fromLatin1(Name)); }
 
-    // Chooses the file to record into as the user does.
-    void ChooseSaveFile(const char* Name) {
-        FileDialogAnswer answer(Path(Name));
-        form->Controls().SaveBt->setChecked(true);
-        form->SaveBtClick();
-        ASSERT_EQ(answer.Answered, 1);
-        ASSERT_TRUE(rec->RecSaveOn);
-    }
-
-    // Enters replay mode with the file.
+    // Enters replay mode with the file, chosen afresh in the dialog however
+    // it was left by an earlier choice.
     bool Replay(const char* Name) {
-        FileDialogAnswer answer(Path(Name));
+        ModalAnswer<QFileDialog> answer(
+            [Choose = ModalWatch::Choose(Path(Name).toStdString())](QFileDialog& D) { Choose(D); });
         form->Controls().RePlayBt->setChecked(true);
         form->RePlayBtClick();
         return answer.Answered == 1 && form->Controls().RePlayBt->isChecked();
@@ -126,6 +122,36 @@ TEST_F(JumpTest, JumpsByNumber) {
     }
 }
 
+// Pixels of device 1's trace on the chart.
+int TracePixels(const QImage& Chart) {
+    int n = 0;
+    for (int y = 0; y < Chart.height(); ++y)
+        for (int x = 0; x < Chart.width(); ++x) n += Chart.pixelColor(x, y) == DeviceColour(0);
+    return n;
+}
+
+TEST_F(JumpTest, AtTheEndOfTheFileReplayStopsWithItsChartAndJumpsWork) {
+    ASSERT_TRUE(PlayToTheEnd());
+    EXPECT_EQ(rec->RecPlayState, PlayState::Stopped);
+    const int drawn = TracePixels(form->Chart().Image());
+    EXPECT_GT(drawn, 50);
+    // Another background: the same chart on it.
+    QComboBox& colours = *form->Controls().BGColor;
+    colours.setCurrentIndex(colours.findText(QStringLiteral("Silver")));
+    form->BGColorChange();
+    EXPECT_GT(TracePixels(form->Chart().Image()), 50);
+
+    QLineEdit& count = *form->Controls().LoopCnt;
+    count.clear();
+    QTest::keyClicks(&count, QStringLiteral("50"));
+    QTest::keyClick(&count, Qt::Key_Return);
+    EXPECT_EQ(rec->RecSampleCount, 50);
+    EXPECT_EQ(form->Controls().TrackBar->value(), 50);
+    form->Controls().TrackBar->setValue(30);
+    EXPECT_TRUE(PumpUntil([&] { return rec->RecSampleCount == 30 && !rec->TrendRedrawFlag; }));
+    EXPECT_EQ(form->Controls().PV0->text(), QStringLiteral("2.9"));
+}
+
 TEST_F(JumpTest, TheTrackBarJumpsOnceItRests) {
     form->Controls().TrackBar->setValue(20);
     EXPECT_TRUE(rec->TrendRedrawFlag);
@@ -152,13 +178,48 @@ TEST_F(JumpTest, TheTrackBarJumpsOnceItRests) {
 }
 
 TEST_F(ReplayTest, AFileThatCannotBeReplayedIsToldAndReplayModeLeft) {
-    std::ofstream(Path("tiny.rec").toStdString(), std::ios::binary) << std::string(5, '\0');
-    ModalWatch watch(true);
-    EXPECT_FALSE(Replay("tiny.rec"));
-    ASSERT_EQ(watch.Windows.size(), 1u);
-    EXPECT_EQ(watch.Windows[0].Title, QStringLiteral("File Error"));
-    EXPECT_EQ(watch.Windows[0].Text, QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read"));
-    EXPECT_FALSE(form->Controls().PlayPL->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->Controls().BackGndP->isVisibleTo(form.get()));
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"tiny.rec", std::string(5, '\0')},
+        // Values no record holds.
+        {"huge.csv", "01,02,00,00,00,00,00,00,00,00,00,00\r\n"
+                     "-214748364.8,214748364.7,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(Path(c.Name).toStdString(), std::ios::binary) << c.Bytes;
+        ModalWatch watch(true);
+        EXPECT_FALSE(Replay(c.Name));
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        EXPECT_EQ(watch.Windows[0].Title, QStringLiteral("File Error"));
+        EXPECT_EQ(watch.Windows[0].Text,
+                  QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read"));
+        EXPECT_FALSE(form->Controls().PlayPL->isVisibleTo(form.get()));
+        EXPECT_TRUE(form->Controls().BackGndP->isVisibleTo(form.get()));
+    }
+}
+
+TEST_F(ReplayTest, LoadingAFileClearsTheTextsOfTheRecording) {
+    AddStation(1, 250);
+    FaultSet silent;
+    silent.Silent = true;
+    AddStation(2, 300, silent);
+    Addresses({1, 2});
+    RecordInto("dropped.rec");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Tick());
+    ASSERT_TRUE(Tick());
+    form->StartBtClick();
+    ASSERT_TRUE(LineFree());
+    ASSERT_FALSE(form->Controls().ErrMess->text().isEmpty());
+
+    ASSERT_TRUE(Replay("dropped.rec"));
+    EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
+    EXPECT_TRUE(form->Controls().PV1->text().isEmpty());
+    ASSERT_TRUE(PlayToTheEnd());
+    EXPECT_EQ(form->Controls().PV0->text(), QStringLiteral("25.0"));
+    EXPECT_EQ(form->Controls().PV1->text(), QStringLiteral("Err"));
 }
 }  // namespace

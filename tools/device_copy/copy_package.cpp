@@ -1,6 +1,7 @@
 #include "tools/device_copy/copy_package.h"
 
 #include "app/message_strings.h"
+#include "app/protocol_change.h"
 #include "monitor/monitor_constants.h"
 #include "tools/tools_constants.h"
 
@@ -21,10 +22,18 @@ CopyPackageRead ReadCopyPackage(const std::filesystem::path& File) {
         read.Refusal = {MsgCopyNotModelC, MsgFileErrorCaption};
         return read;
     }
+    // The copy's last write puts the package's station and format into the
+    // controller: one that nothing could reach afterwards is no package.
+    const uint8_t format = file.PackageTail[0];
+    const uint8_t station = file.PackageTail[2];
+    if (station < CopyLeastAddress || station > CopyMostAddress || !IsDeviceFormatByte(format)) {
+        read.Refusal = {MsgFileDataError, MsgFileErrorCaption};
+        return read;
+    }
     CopyPackage& package = read.Package.emplace();
     package.Buffer = file.Buffer;
     // The word's high byte has no place in the format write.
-    package.CopyLineFormat = file.PackageTail[0];
-    package.CopySourceAddress = file.PackageTail[2];
+    package.CopyLineFormat = format;
+    package.CopySourceAddress = station;
     return read;
 }

@@ -20,7 +20,8 @@ struct CopyPackage {
 
 struct CopyPackageRead {
     // Taken only from a whole package (263 bytes, its check byte right) of
-    // a model C controller.
+    // a model C controller, whose station (1-247) and line-format byte (one
+    // the protocol change can write) a controller can be reached at.
     std::optional<CopyPackage> Package;
     // Otherwise what the user is told.
     FileRefusal Refusal{};

@@ -14,8 +14,8 @@
 #include "tools/tools_constants.h"
 #include "ui_para_comm_copy_form.h"
 
-TParaCommCopy::TParaCommCopy(const ToolLinks& Links, QWidget* Parent)
-    : QDialog(Parent), ui_(std::make_unique<Ui::ParaCommCopyForm>()), links_(Links) {
+TParaCommCopy::TParaCommCopy(const ToolLinks& Links, CopyState& State, QWidget* Parent)
+    : QDialog(Parent), ui_(std::make_unique<Ui::ParaCommCopyForm>()), links_(Links), state_(State) {
     Ui::ParaCommCopyForm& u = *ui_;
     u.setupUi(this);
     u.ToolButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -31,6 +31,8 @@ TParaCommCopy::TParaCommCopy(const ToolLinks& Links, QWidget* Parent)
     u.ProtocolDestSet->setCurrentIndex(choices.Protocol);
     // Enter in the address must not press a button.
     for (QPushButton* b : {u.SetStartBt, u.SetCloseBt}) b->setAutoDefault(false);
+    // A package loaded in an earlier opening is still there.
+    u.SetStartBt->setEnabled(state_.Package.has_value());
     connect(u.ToolButton1, &QToolButton::clicked, this, &TParaCommCopy::ToolButton1Click);
     connect(u.SetStartBt, &QPushButton::clicked, this, &TParaCommCopy::STARTBtClick);
     connect(u.SetCloseBt, &QPushButton::clicked, this, &TParaCommCopy::SetCloseBtClick);
@@ -71,22 +73,23 @@ void TParaCommCopy::ToolButton1Click() {
     const auto path = RunFileDialog(links_.OpenDialog(), MsgPacFileFilter, this);
     if (!path) return;
     // Whatever was loaded before is not what the user asked for now.
-    package_.reset();
+    state_.Package.reset();
     ui_->SetStartBt->setEnabled(false);
     const CopyPackageRead read = ReadCopyPackage(*path);
     if (!read.Package) {
         ShowFileError(this, QString::fromUtf8(read.Refusal.Text), QString::fromUtf8(read.Refusal.Caption));
         return;
     }
-    package_ = read.Package;
-    FormatBufferVersion(CopyVersionText, package_->Buffer);
-    ShowMessage(this, QString::fromStdString(CopyVersionText + MsgParametersLoaded), QString::fromUtf8(MsgDoneCaption));
+    state_.Package = read.Package;
+    FormatBufferVersion(state_.CopyVersionText, state_.Package->Buffer);
+    ShowMessage(this, QString::fromStdString(state_.CopyVersionText + MsgParametersLoaded),
+                QString::fromUtf8(MsgDoneCaption));
     ui_->SetStartBt->setEnabled(true);
 }
 
 void TParaCommCopy::STARTBtClick() {
     Ui::ParaCommCopyForm& u = *ui_;
-    if (!package_ || conversation_) return;
+    if (!state_.Package || conversation_) return;
     const std::optional<uint8_t> station = CopyDestAddressOf(u.DestAddr->text().toStdString());
     if (!station) {
         ShowStatus(MsgCopyBadAddress);
@@ -99,7 +102,7 @@ void TParaCommCopy::STARTBtClick() {
     CommSettings& settings = links_.State.Settings;
     pcMode_ = settings.CommMode;
     settings.CommMode = line.Mode;
-    conversation_.emplace(*package_, *station, line.Mode);
+    conversation_.emplace(*state_.Package, *station, line.Mode);
     for (QWidget* w : {static_cast<QWidget*>(u.ToolButton1), static_cast<QWidget*>(u.DestBox),
                        static_cast<QWidget*>(u.SetStartBt)})
         w->setEnabled(false);
@@ -172,5 +175,5 @@ void TParaCommCopy::EndCopy() {
     CloseSecondPort(links_, Port1Tool::DeviceCopy, OwnerDeviceCopy, links_.Router.State().CopyTimer);
     u.ToolButton1->setEnabled(true);
     u.DestBox->setEnabled(true);
-    u.SetStartBt->setEnabled(package_.has_value());
+    u.SetStartBt->setEnabled(state_.Package.has_value());
 }

@@ -15,6 +15,7 @@
 #include "tools/device_copy/copy_conversation.h"
 #include "tools/device_copy/copy_line.h"
 #include "tools/device_copy/copy_package.h"
+#include "tools/device_copy/copy_state.h"
 
 namespace Ui {
 class ParaCommCopyForm;
@@ -23,7 +24,8 @@ class ParaCommCopyForm;
 class TParaCommCopy : public QDialog, private Port1Client {
     Q_OBJECT
 public:
-    explicit TParaCommCopy(const ToolLinks& Links, QWidget* Parent = nullptr);
+    // State: the copy's state, which outlives the window.
+    TParaCommCopy(const ToolLinks& Links, CopyState& State, QWidget* Parent = nullptr);
     ~TParaCommCopy() override;
 
     Ui::ParaCommCopyForm& Controls() { return *ui_; }
@@ -59,9 +61,7 @@ private:
 
     std::unique_ptr<Ui::ParaCommCopyForm> ui_;
     ToolLinks links_;
-    // The package last loaded whole.
-    std::optional<CopyPackage> package_;
-    std::string CopyVersionText = "RUR V1.00";
+    CopyState& state_;
     // While a copy runs, and the framing of the PC settings it stands in for.
     std::optional<CopyConversation> conversation_;
     CommMode pcMode_ = CommMode::Ascii;

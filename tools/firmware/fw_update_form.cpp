@@ -35,11 +35,13 @@ QColor PanelColour(FwColour Colour) {
 }
 }  // namespace
 
-TFWUpdate::TFWUpdate(const ToolLinks& Links, QWidget* Parent)
-    : QDialog(Parent), ui_(std::make_unique<Ui::FwUpdateForm>()), links_(Links) {
+TFWUpdate::TFWUpdate(const ToolLinks& Links, FirmwareState& State, QWidget* Parent)
+    : QDialog(Parent), ui_(std::make_unique<Ui::FwUpdateForm>()), links_(Links), state_(State) {
     ui_->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     ShowNote({});
+    // A file opened in an earlier opening is still there.
+    if (state_.File) ShowReady(*state_.File);
     connect(ui_->OpenBt, &QPushButton::clicked, this, &TFWUpdate::OpenBtClick);
     connect(ui_->UpDateBt, &QPushButton::clicked, this, &TFWUpdate::UpDateBtClick);
     connect(ui_->CloseBt, &QPushButton::clicked, this, &TFWUpdate::CloseBtClick);
@@ -85,6 +87,7 @@ void TFWUpdate::OpenBtClick() {
     u.FileName->setText(QString::fromStdString(path->string()));
     // Whatever happens below, what was loaded before is not what the name shows.
     u.UpDateBt->setEnabled(false);
+    state_.File.reset();
     const FirmwareBytes file = ReadFirmwareBytes(*path);
     if (file.Result != FirmwareBytes::Outcome::Read) {
         if (file.Result == FirmwareBytes::Outcome::OpenError)
@@ -98,13 +101,7 @@ void TFWUpdate::OpenBtClick() {
         u.FileName->setText(QString::fromUtf8(MsgFileDataErrorText));
         return;
     }
-    u.ModelN->setText(QString::fromStdString(ModelText(*header)));
-    if (header->Model) {
-        const bool dor = *header->Model == FirmwareModel::Dor;
-        u.AddrLb->setVisible(dor);
-        u.Addr1->setVisible(dor);
-    }
-    u.FWVER->setText(QString::fromStdString(VersionText(*header)));
+    ShowHeader(*header);
     FirmwareLoad load = LoadFirmwareRecords(file.Bytes, *header, header->Keyed ? AskFileKey() : 0);
     switch (load.Result) {
     case FirmwareLoad::Outcome::ContentError:
@@ -114,11 +111,29 @@ void TFWUpdate::OpenBtClick() {
         u.FileName->setText(QString::fromUtf8(MsgProgramChecksumIncorrect));
         break;
     case FirmwareLoad::Outcome::Ready:
-        image_ = std::move(load.Image);
-        u.ChecksumN->setText(QString::fromStdString(ChecksumText(*header)));
-        u.UpDateBt->setEnabled(true);
+        state_.File = LoadedFirmware{*path, *header, std::move(load.Image)};
+        ShowReady(*state_.File);
         break;
     }
+}
+
+void TFWUpdate::ShowHeader(const FirmwareHeader& Header) {
+    Ui::FwUpdateForm& u = *ui_;
+    u.ModelN->setText(QString::fromStdString(ModelText(Header)));
+    if (Header.Model) {
+        const bool dor = *Header.Model == FirmwareModel::Dor;
+        u.AddrLb->setVisible(dor);
+        u.Addr1->setVisible(dor);
+    }
+    u.FWVER->setText(QString::fromStdString(VersionText(Header)));
+}
+
+void TFWUpdate::ShowReady(const LoadedFirmware& File) {
+    Ui::FwUpdateForm& u = *ui_;
+    u.FileName->setText(QString::fromStdString(File.FileName.string()));
+    ShowHeader(File.Header);
+    u.ChecksumN->setText(QString::fromStdString(ChecksumText(File.Header)));
+    u.UpDateBt->setEnabled(true);
 }
 
 int TFWUpdate::AskFileKey() {
@@ -130,11 +145,11 @@ int TFWUpdate::AskFileKey() {
 void TFWUpdate::UpDateBtClick() {
     Ui::FwUpdateForm& u = *ui_;
     ShowNote({});
-    if (!OpenPort()) return;
+    if (!state_.File || !OpenPort()) return;
     u.UpDateBt->setEnabled(false);
     u.OpenBt->setEnabled(false);
     u.ProgressBar->setValue(0);
-    conversation_.emplace(links_.Router.State(), image_, static_cast<uint8_t>(u.Addr1->value()));
+    conversation_.emplace(links_.Router.State(), state_.File->Image, static_cast<uint8_t>(u.Addr1->value()));
     Apply(conversation_->Start());
 }
 
@@ -152,7 +167,7 @@ bool TFWUpdate::OpenPort() {
     try {
         // A DOR is told to start its boot loader at the PC's settings; a
         // ZUR waits in it already.
-        if (image_.FwModelV == FirmwareModel::Dor) {
+        if (state_.File->Image.FwModelV == FirmwareModel::Dor) {
             ApplyCommSettings(port, settings);
         } else {
             port.SetComNumber(static_cast<uint16_t>(settings.ComPortNumber));

@@ -12,6 +12,7 @@
 #include "app/port1_router.h"
 #include "app/tool_links.h"
 #include "tools/firmware/firmware_file.h"
+#include "tools/firmware/firmware_state.h"
 #include "tools/firmware/fw_conversation.h"
 
 namespace Ui {
@@ -21,7 +22,8 @@ class FwUpdateForm;
 class TFWUpdate : public QDialog, private Port1Client {
     Q_OBJECT
 public:
-    explicit TFWUpdate(const ToolLinks& Links, QWidget* Parent = nullptr);
+    // State: the update's state, which outlives the window.
+    TFWUpdate(const ToolLinks& Links, FirmwareState& State, QWidget* Parent = nullptr);
     ~TFWUpdate() override;
 
     Ui::FwUpdateForm& Controls() { return *ui_; }
@@ -45,6 +47,10 @@ private:
 
     // The key of a keyed file, as the user types it.
     int AskFileKey();
+    // What the window shows of a file: its model and version, and its
+    // checksum and UPDATE when it is whole.
+    void ShowHeader(const FirmwareHeader& Header);
+    void ShowReady(const LoadedFirmware& File);
     // Opens the port for the update with its reply timer; false, with the
     // reason in ErrMess, when it could not.
     bool OpenPort();
@@ -63,8 +69,7 @@ private:
 
     std::unique_ptr<Ui::FwUpdateForm> ui_;
     ToolLinks links_;
-    // The file last opened whole.
-    FirmwareImage image_;
+    FirmwareState& state_;
     // While an update runs.
     std::optional<FwConversation> conversation_;
 };

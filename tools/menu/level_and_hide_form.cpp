@@ -90,6 +90,10 @@ TLevelAndHide::TLevelAndHide(MonitorState& State, TableFileDialogs Dialogs, QWid
     connect(ui_->MEditOKBtn, &QPushButton::clicked, this, &TLevelAndHide::MEditOKBtnClick);
     connect(ui_->MenuTable, &QTableWidget::cellClicked, this,
             [this](int Row, int Column) { MenuTableClick(Column + 1, Row + 1); });
+    // The edit box stays with the highlighted cell when the keys move it.
+    connect(ui_->MenuTable, &QTableWidget::currentCellChanged, this, [this](int Row, int Column) {
+        if (Row >= 0 && Column >= 0) MenuTableClick(Column + 1, Row + 1);
+    });
 }
 
 TLevelAndHide::~TLevelAndHide() {

@@ -90,6 +90,10 @@ TRampSoak::TRampSoak(MonitorState& State, TableFileDialogs Dialogs, QWidget* Par
     connect(ui_->EditPBt, &QPushButton::clicked, this, &TRampSoak::EditPBtClick);
     connect(&table, &QTableWidget::cellClicked, this,
             [this](int Row, int Column) { ProgTableClick(Column + 1, Row + 1); });
+    // The edit page stays with the highlighted cell when the keys move it.
+    connect(&table, &QTableWidget::currentCellChanged, this, [this](int Row, int Column) {
+        if (Row >= 0 && Column >= 0) ProgTableClick(Column + 1, Row + 1);
+    });
     connect(ui_->POKBt, &QPushButton::clicked, this, &TRampSoak::POKBtClick);
     connect(ui_->SPEdit, &QLineEdit::returnPressed, this, &TRampSoak::SPEditKeyPress);
     connect(ui_->TimeHour, &QComboBox::activated, this, &TRampSoak::TimeHourChange);
@@ -173,6 +177,8 @@ void TRampSoak::LayOut(RampKind Kind) {
 
 RampSize TRampSoak::SetUpGrid(RampKind Kind) {
     QTableWidget& table = *ui_->ProgTable;
+    // Built afresh: the edit page is reset by the caller, not led by the grid.
+    const QSignalBlocker block(table);
     table.setColumnCount(GridColumns(Kind) - 1);
     table.setRowCount(GridRows(Kind) - 1);
     QStringList columns, rows;

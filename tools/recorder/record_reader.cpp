@@ -1,9 +1,12 @@
 #include "tools/recorder/record_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,26 +57,41 @@ std::optional<std::vector<std::string>> Lines(const std::filesystem::path& Path)
     return lines;
 }
 
+// Text is digits only: decimal, or hex.
+bool AllDigits(std::string_view Text, bool Hex = false) {
+    return std::all_of(Text.begin(), Text.end(), [Hex](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return Hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
+    });
+}
+
 std::optional<RecordHeader> CsvHeader(std::string_view Line) {
     const auto fields = Split(Line, ',');
     if (fields.size() != RecordHeaderSize) return RecordHeader{};
     RecordHeader header{};
     for (size_t i = 0; i < RecordHeaderSize; ++i) {
-        const auto value = fields[i].size() <= 2 ? Number(fields[i], 16) : std::nullopt;
-        if (!value) return std::nullopt;
-        header[i] = static_cast<uint8_t>(*value);
+        // A byte as a pair of hex digits, without a sign.
+        if (fields[i].size() != 2 || !AllDigits(fields[i], true)) return std::nullopt;
+        header[i] = static_cast<uint8_t>(*Number(fields[i], 16));
     }
     return header;
 }
 
-// "12.3" is 123 and "-0.5" is -5: the two parts either side of the point, joined.
+// A value as the writer writes it, within what a record holds: "12.3" is
+// 123 and "-0.5" is -5, the digits either side of the one decimal joined.
 std::optional<int> CsvValue(std::string_view Field) {
     if (Field == kErrorRecord) return RecDroppedWord;
+    const bool negative = Field.starts_with('-');
+    if (negative) Field.remove_prefix(1);
     const auto parts = Split(Field, '.');
-    if (parts.size() != 2 || parts[1].empty()) return std::nullopt;
-    const std::string joined = std::string(parts[0]) + std::string(parts[1]);
-    if (joined.starts_with('+')) return std::nullopt;
-    return Number(joined);
+    if (parts.size() != 2 || parts[0].empty() || parts[1].size() != 1 || !AllDigits(parts[0]) || !AllDigits(parts[1]))
+        return std::nullopt;
+    const auto tenths = Number(std::string(parts[0]) + std::string(parts[1]));
+    if (!tenths) return std::nullopt;
+    const int value = negative ? -*tenths : *tenths;
+    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<SampleTime4> CsvTime(std::string_view Field) {

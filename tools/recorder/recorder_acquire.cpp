@@ -38,7 +38,7 @@ void TPRecord::StartBtClick() {
         StopRecording();
         return;
     }
-    u.ErrMess->clear();
+    ClearSampleTexts();
     s_.RecDeviceIndex = 0;
     ReadAddressBoxes();
     const int first = FirstUsedDevice(s_);
@@ -69,10 +69,8 @@ void TPRecord::StartBtClick() {
     UpdateTraceVisible();
     ResetPlot();
     u.DisplayMd->setEnabled(false);
-    if (!links_.Port1.Open() && !OpenPort()) {
+    if ((!links_.Port1.Open() && !OpenPort()) || (s_.RecFileOpen && !BeginRecordFile())) {
         s_.RecRecording = false;
-        recordFile_.Discard();
-        s_.RecFileOpen = false;
         StopRecording();
         return;
     }
@@ -123,25 +121,30 @@ bool TPRecord::CreateRecordFile() {
     const bool csv = IsCsvFile(s_.RecFilePath);
     const RecordHeader header =
         MakeRecordHeader(std::span<const uint8_t, RecDevices>(s_.RecAddress.data(), RecDevices), ui_->SampleTime->value());
-    if (!recordFile_.Create(s_.RecFilePath) || !recordFile_.Write(HeaderBytes(header, csv))) {
-        recordFile_.Discard();
+    if (!recordFile_.Prepare(s_.RecFilePath, HeaderBytes(header, csv))) {
         ShowMessage(this, QString::fromUtf8(MsgSaveFileFail));
         return false;
     }
     s_.RecFileOpen = true;
-    s_.RecFileWritten = true;
     return true;
+}
+
+bool TPRecord::BeginRecordFile() {
+    if (recordFile_.Begin()) {
+        s_.RecFileWritten = true;
+        return true;
+    }
+    ShowMessage(this, QString::fromUtf8(MsgSaveFileFail));
+    return false;
 }
 
 void TPRecord::CloseRecordFile() {
     if (!s_.RecFileOpen) return;
     s_.RecFileOpen = false;
-    if (!recordFile_.Commit()) ShowMessageLater(this, QString::fromUtf8(MsgSaveFileFail));
+    recordFile_.Close();
 }
 
 void TPRecord::RecordWriteFailed() {
-    recordFile_.Discard();
-    s_.RecFileOpen = false;
     ShowMessageLater(this, QString::fromUtf8(MsgSaveFileFail));
     ClearFailures(s_);
     s_.RecRecording = false;
@@ -192,9 +195,11 @@ void TPRecord::SendReadRequest() {
     }
 }
 
+bool TPRecord::SweepRunning() const { return links_.Router.Awaiting(Port1Tool::Recorder) || RtuGap.isActive(); }
+
 void TPRecord::Timer1Timer() {
     if (s_.RecRecording) {
-        if (!links_.Router.Awaiting(Port1Tool::Recorder) && s_.RecDeviceIndex < RecEnd) SendReadRequest();
+        if (!SweepRunning() && s_.RecDeviceIndex < RecEnd) SendReadRequest();
     } else if (s_.TrendRedrawFlag) {
         Timer1.stop();
         s_.TrendRedrawFlag = false;
@@ -246,7 +251,7 @@ void TPRecord::CompleteSweep() {
     s_.RecInSweep = true;
     PlotNewestSample();
     if (s_.RecFileOpen &&
-        !recordFile_.Write(RecordBytes(s_.RecordBuffer, IsCsvFile(s_.RecFilePath), now))) {
+        !recordFile_.Append(RecordBytes(s_.RecordBuffer, IsCsvFile(s_.RecFilePath), now))) {
         s_.RecInSweep = false;
         RecordWriteFailed();
         return;

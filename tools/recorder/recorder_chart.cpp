@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "tools/recorder/record_format.h"
@@ -43,15 +45,18 @@ std::optional<int> ScaleBoxTenths(const std::string& Text) {
     if (negative) t.remove_prefix(1);
     const size_t point = t.find('.');
     const auto whole = Whole(t.substr(0, point));
-    if (!whole || (t.size() > 0 && t.front() == '+')) return std::nullopt;
-    int tenths = *whole * 10;
+    if (!whole || *whole < 0 || (t.size() > 0 && t.front() == '+')) return std::nullopt;
+    long long tenths = *whole * 10LL;
     if (point != std::string_view::npos) {
         const std::string_view fraction = t.substr(point + 1);
         if (fraction.size() != 1 || fraction[0] < '0' || fraction[0] > '9') return std::nullopt;
         tenths += fraction[0] - '0';
     }
-    if (tenths > 32767) return std::nullopt;
-    return negative ? -tenths : tenths;
+    if (negative) tenths = -tenths;
+    // Within what a record holds.
+    if (tenths < std::numeric_limits<int16_t>::min() || tenths > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return static_cast<int>(tenths);
 }
 
 RecorderChart::RecorderChart(RecorderState& State, ChartBoxes& Boxes) : s_(State), boxes_(Boxes) {

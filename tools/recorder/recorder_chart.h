@@ -29,8 +29,8 @@ public:
 // The chart's geometry for a window Height pixels high.
 TrendGeometry RecorderGeometry(int Height);
 
-// A scale box's text in tenths: "25.0", "25" and "-1.5" as shown; nothing
-// for any other text.
+// A scale box's text in tenths: "25.0", "25" and "-1.5" as shown, within
+// what a record holds (-3276.8 to 3276.7); nothing for any other text.
 std::optional<int> ScaleBoxTenths(const std::string& Text);
 
 class RecorderChart {

@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "app/message_box.h"
+#include "app/message_strings.h"
 #include "app/scaling.h"
 #include "tools/recorder/chart_box.h"
 #include "tools/recorder/recorder_colours.h"
@@ -58,6 +60,9 @@ TPRecord::TPRecord(const ToolLinks& Links, RecorderState& State, QWidget* Parent
     for (size_t i = 0; i < kBackgrounds.size(); ++i)
         if (kBackgrounds[i].second == s_.RecBackColor) u.BGColor->setCurrentIndex(static_cast<int>(i));
     u.DisplayMd->setCurrentIndex(s_.RecAutoScale ? 0 : FixMode);
+    DisplayMdChange();
+    u.SaveBt->setChecked(s_.RecSaveOn);
+    ShowChoices();
     design_ = std::make_unique<DesignLayout>(*this);
 
     for (int d = 0; d < RecDevices; ++d) {
@@ -144,6 +149,26 @@ void TPRecord::SetDeviceColor(int Device, const QColor& Colour) {
     box->setPalette(p);
 }
 
+void TPRecord::ShowChoices() {
+    for (int d = 0; d < RecDevices; ++d)
+        findChild<QSpinBox*>(QStringLiteral("ComAddr%1").arg(d))->setValue(s_.RecBoxAddress[static_cast<size_t>(d)]);
+    ui_->SampleTime->setValue(s_.RecSampleTime);
+    SampleTimeChange();
+}
+
+void TPRecord::KeepChoices() {
+    for (int d = 0; d < RecDevices; ++d)
+        s_.RecBoxAddress[static_cast<size_t>(d)] =
+            static_cast<uint8_t>(findChild<QSpinBox*>(QStringLiteral("ComAddr%1").arg(d))->value());
+    s_.RecSampleTime = ui_->SampleTime->value();
+}
+
+void TPRecord::ClearSampleTexts() {
+    ui_->ErrMess->clear();
+    ui_->RecTime->clear();
+    for (int d = 0; d < RecDevices; ++d) ShowPv(d, "");
+}
+
 void TPRecord::ReadAddressBoxes() {
     for (int d = 0; d < RecDevices; ++d)
         s_.RecAddress[static_cast<size_t>(d)] =
@@ -197,7 +222,9 @@ void TPRecord::BGColorChange() {
     if (k < 0) return;
     s_.RecBackColor = kBackgrounds[static_cast<size_t>(k)].second;
     s_.RecForeColor = k >= FirstLightColour ? QColor(Qt::black) : QColor(Qt::white);
-    if (s_.TrendShown)
+    if (ui_->RePlayBt->isChecked() && replayFile_)
+        SeekReplay();
+    else if (s_.TrendShown)
         chart_.RedrawAll();
     else
         chart_.DrawAxes();
@@ -224,10 +251,21 @@ void TPRecord::SampleTimeChange() { ui_->SampleEdit->setVisible(ui_->SampleTime-
 
 void TPRecord::ExitBt3Click() { close(); }
 
+void TPRecord::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && s_.RecRecording) return;
+    QDialog::keyPressEvent(Event);
+}
+
+void TPRecord::reject() {
+    if (s_.RecRecording && !AskOkCancel(this, QString::fromUtf8(MsgStopRecordingToClose))) return;
+    QDialog::reject();
+}
+
 void TPRecord::done(int Result) {
     Timer1.stop();
     s_.RecPlaying = false;
     if (s_.RecRecording) ClearFailures(s_);
     StopRecording();
+    KeepChoices();
     QDialog::done(Result);
 }

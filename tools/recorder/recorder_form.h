@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/atomic_file.h"
 #include "app/port1_router.h"
 #include "tools/recorder/record_reader.h"
+#include "tools/recorder/record_writer.h"
 #include "tools/recorder/recorder_chart.h"
 #include "tools/recorder/recorder_state.h"
 #include "app/tool_links.h"
@@ -40,14 +40,23 @@ public:
     // Starts a recording when none runs, else ends it.
     void StartBtClick();
     // Ends a recording: the idle window, the port closed and the line given
-    // back, the record file saved.
+    // back, the record file closed.
     void StopRecording();
-    // Recording first, then a jump that is due, then the replay step.
+    // Recording first, then a jump that is due, then the replay step. A
+    // sweep still running, gap between two devices included, is left to
+    // go on: a tick starts only the next one.
     void Timer1Timer();
+    // A request of the recorder is out, or the next one is due after the
+    // gap between two devices.
+    bool SweepRunning() const;
     void SampleTimeChange();
     void ExitBt3Click();
-    // Closing ends the recording whole: file saved, port closed, line free.
+    // Closing ends the recording whole: file closed, port closed, line
+    // free; the window's choices stay with the recorder's state.
     void done(int Result) override;
+    // While a recording runs the window closes only once the user agreed
+    // to end it.
+    void reject() override;
 
     // The acquisition, step by step.
     void SendReadRequest();
@@ -82,6 +91,8 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Esc does not end a recording.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void ReplyDone() override { ProcessResponse(); }
@@ -97,13 +108,24 @@ private:
     // telling the user why, when it could not.
     bool OpenPort();
     void ClosePort();
-    // Creates the record file and writes its header; false, after telling
-    // the user, when it cannot be made.
+    // Prepares the record file with its header, to take the chosen name
+    // once the recording has started; false, after telling the user, when
+    // it cannot be made.
     bool CreateRecordFile();
+    // The record file takes the chosen name; false, after telling the user,
+    // when it could not.
+    bool BeginRecordFile();
     void CloseRecordFile();
-    // A record could not be written: the recording stops and the file is
-    // not saved.
+    // A record could not be written: the recording stops, and the file
+    // keeps the records before it.
     void RecordWriteFailed();
+    // The value boxes, the sample time and the error label of an earlier
+    // recording or replay are emptied.
+    void ClearSampleTexts();
+    // The address boxes and the sample time as the recorder's state keeps
+    // them, and back.
+    void ShowChoices();
+    void KeepChoices();
     void ShowIdle();
     // LoopCnt shows the count, or " 00000000" before the first.
     void ShowCount(int Count);
@@ -134,6 +156,6 @@ private:
     ToolLinks links_;
     RecorderState& s_;
     RecorderChart chart_;
-    AtomicFile recordFile_;
+    RecordWriter recordFile_;
     std::optional<RecordFileInfo> replayFile_;
 };

@@ -81,7 +81,7 @@ void TPRecord::RePlayBtClick() {
         s_.RecSaveOn = false;
     }
     StopRecording();
-    for (int d = 0; d < RecDevices; ++d) ShowPv(d, "");
+    ClearSampleTexts();
 
     const auto chosen = RunFileDialog(links_.OpenDialog(), RecordFilters(), this);
     if (!chosen) {
@@ -254,6 +254,8 @@ void TPRecord::ReplayEnded() {
     s_.TrendShown = false;
     s_.RecSampleCount = 0;
     s_.RecPlaying = false;
+    // Stopped, so that a record number or the track bar jumps at once.
+    s_.RecPlayState = PlayState::Stopped;
     s_.RecDroppedAt.fill(-1);
     ReadAddressBoxes();
 }

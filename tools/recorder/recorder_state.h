@@ -53,6 +53,11 @@ struct RecorderState {
     // exception, 15 time-out, 30 no match, 32 checksum, 33 device fail.
     int RecorderErrorCode = 0;
 
+    // The window's address boxes and sample time (seconds, 0 for half a
+    // second), kept while it is closed.
+    std::array<uint8_t, RecDevices> RecBoxAddress{};
+    int RecSampleTime = 1;
+
     // Save: the file chosen, the Save button down with a name accepted, the
     // file open for writing, and created by a recording since it was chosen.
     std::filesystem::path RecFilePath;
