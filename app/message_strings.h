@@ -76,6 +76,33 @@ inline constexpr char MsgReceivedChecksumError[] = "Received checksum error !!!"
 inline constexpr char MsgRcvFormatError[] = "Rcv format error !!!";
 inline constexpr char MsgWriteCompareFail[] = "Writing data compare fail !!!";
 
+// A transfer whose step the controller keeps refusing or not taking:
+// transfer + MsgStoppedAtStep + n + MsgStepOf + m (or MsgStoppedAtMenuItem +
+// number) + MsgStepRegister + register in hex + MsgControllerAnswered +
+// answer + MsgAnswerEnd + what is left.
+inline constexpr char MsgStoppedAtStep[] = " stopped at step ";
+inline constexpr char MsgStepOf[] = " of ";
+inline constexpr char MsgStoppedAtMenuItem[] = " stopped at menu item P";
+inline constexpr char MsgStepRegister[] = " (register 0x";
+inline constexpr char MsgControllerAnswered[] = "): the controller answered \"";
+inline constexpr char MsgAnswerEnd[] = "\".";
+inline constexpr char MsgUploadTransfer[] = "The parameter upload";
+inline constexpr char MsgDownloadTransfer[] = "Writing the parameters";
+inline constexpr char MsgRampReadTransfer[] = "Reading the ramp/soak programs";
+inline constexpr char MsgRampWriteTransfer[] = "Writing the ramp/soak programs";
+inline constexpr char MsgMenuLoadTransfer[] = "Loading the menu item";
+inline constexpr char MsgMenuReadAllTransfer[] = "Reading all menu items";
+inline constexpr char MsgMenuWriteAllTransfer[] = "Writing all menu items";
+inline constexpr char MsgBufferKept[] = " The buffer was left as it was.";
+inline constexpr char MsgBufferPartlyWritten[] =
+    " What was written before stays written: the controller holds part of the buffer.";
+inline constexpr char MsgProgramsKept[] = " The editor's programs were left as they were.";
+inline constexpr char MsgProgramsPartlyWritten[] =
+    " What was written before stays written: the controller holds part of the programs.";
+inline constexpr char MsgMenuPartlyRead[] = " The items before it were read into the table.";
+inline constexpr char MsgMenuPartlyWritten[] =
+    " What was written before stays written: the controller holds part of the menu settings.";
+
 // Monitor display texts
 inline constexpr char MsgFwVersion[] = "F/W Version ";
 inline constexpr char MsgNotAvailable[] = "N/A";

@@ -1,5 +1,6 @@
 #include "monitor/comm_errors.h"
 
+#include "app/frame_helpers.h"
 #include "app/message_strings.h"
 #include "monitor/monitor_constants.h"
 
@@ -17,6 +18,8 @@ const char* ExceptionCodeText(uint8_t Code) {
     default: return MsgUnknowError;
     }
 }
+
+bool WriteException(uint8_t Function) { return Function == FnWrite68Exception || Function == FnWriteException; }
 }  // namespace
 
 const char* CommErrorText(int Code) {
@@ -33,9 +36,19 @@ bool CountedException(uint8_t Function) {
     return Function == FnReadException || Function == FnIdentifyException || Function == FnWrite68Exception;
 }
 
-bool WriteException(uint8_t Function) { return Function == FnWrite68Exception; }
-
 std::string ExceptionReplyText(uint8_t Function, uint8_t ExceptionCode) {
     return std::string(WriteException(Function) ? MsgWriteErrorPrefix : MsgReadErrorPrefix) +
            ExceptionCodeText(ExceptionCode);
 }
+
+std::string StepFailedText(const char* Transfer, const std::string& Where, uint16_t Register,
+                           const std::string& Answer, const char* Left) {
+    return Transfer + Where + MsgStepRegister + ByteToHex(static_cast<uint8_t>(Register >> 8)) +
+           ByteToHex(static_cast<uint8_t>(Register & 0xFF)) + MsgControllerAnswered + Answer + MsgAnswerEnd + Left;
+}
+
+std::string StepWhere(int Step, int Steps) {
+    return MsgStoppedAtStep + std::to_string(Step + 1) + MsgStepOf + std::to_string(Steps);
+}
+
+std::string MenuItemWhere(int Number) { return MsgStoppedAtMenuItem + std::to_string(Number); }

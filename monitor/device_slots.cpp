@@ -21,23 +21,24 @@ void DeviceSlots::RunBt0Click(int Slot) {
     if (s.SlotRunning[Slot]) {
         s.SlotRunning[Slot] = false;
         s.ProgramFlag[Slot] = 0;
-        if (s.RunningCount > 0) --s.RunningCount;
         if (Slot == s.SelectedSlot) {
             engine_.EndTransfers(MsgDevice + std::to_string(Slot + 1) + MsgDisconnectedTransferStopped);
             if (s.ModelLetter[Slot] == ModelC) s.ReidentifySelected = true;
         }
     } else {
         s.SlotRunning[Slot] = true;
-        ++s.RunningCount;
         s.SlotNeedsIdent[Slot] = true;
+        s.NoAnswerRun[Slot] = 0;
     }
+    s.RunningCount = CountRunning(s);
     SetDeviceConnected(Slot);
 }
 
 void DeviceSlots::DropSlot(int Slot) {
-    if (!IsSlot(Slot)) return;
+    // A slot the user stopped meanwhile is gone already.
+    if (!SlotRuns(state_, Slot)) return;
     state_.SlotRunning[Slot] = false;
-    if (state_.RunningCount > 0) --state_.RunningCount;
+    state_.RunningCount = CountRunning(state_);
     SetDeviceConnected(Slot);
 }
 

@@ -38,8 +38,8 @@ inline constexpr int ReplyTicksAsciiWrite = 50;
 // after the previous exchange.
 inline constexpr int RtuGapMs = 21;
 
-// Consecutive time-outs that stop a slot; exception replies of one kind
-// that give a request up.
+// Failed exchanges in a row that stop a slot, or give up the request that
+// keeps failing.
 inline constexpr int ErrorLimit = 4;
 
 // Communication error codes (CommErrorCode); 0 is a good exchange.
@@ -108,6 +108,10 @@ inline constexpr uint16_t RampReadRegister = 0x474D;
 inline constexpr int RampReadBaseG = 0x1200;
 inline constexpr int RampReadAnswers = 256;
 inline constexpr int RampReadAnswersG = 560;
+// Model 'G' keeps its start pattern (0x4767, as the other models) and start
+// step apart from its programs: a read reads the two after them.
+inline constexpr uint16_t RampStartStepRegister = 0x4760;
+inline constexpr int RampStartAnswersG = 2;
 // A model 'G' read: this many program words, then one byte per answer.
 inline constexpr int RampWordAnswersG = 512;
 // The other models keep their start pattern, step counts, loop counts and
@@ -146,8 +150,6 @@ inline constexpr uint32_t ColourButtonFace = 0x8000000F;
 
 // Our own texts: what the user is told when the monitor ends a transfer or
 // drops a device by itself. "DEVICE n" goes before the device texts.
-inline constexpr char MsgTransferRefused[] =
-    "The controller refused the request 4 times: the transfer was stopped.";
 inline constexpr char MsgNoAnswerTransferStopped[] =
     " does not answer and was disconnected: the transfer was stopped.";
 inline constexpr char MsgUnknownModel[] = ": unknown controller model, the device was disconnected.";
@@ -162,8 +164,6 @@ inline constexpr char MsgWriteOutOfRange[] =
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
-inline constexpr char MsgRampStepFailed[] =
-    "The controller's answer to the same ramp/soak request was wrong 4 times in a row: the transfer was stopped.";
 
 // Model 'G''s SV control (register 0x1120), as the list CtrlSVSetX shows it.
 inline constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;

@@ -50,11 +50,12 @@ struct MonitorState {
     // The words of the last poll answer, each high byte first on the line.
     std::array<uint32_t, RxWordsSize> RxWords{};
     int CommErrorCode = 0;
-    // Consecutive reply time-outs of each slot: one that does not answer is
-    // dropped after its fourth, even while the others answer in between.
-    PerSlot<int> TimeoutCount{};
-    int ReadErrorCount = 0;
-    int WriteErrorCount = 0;
+    // Exchanges in a row of each slot that brought no sound answer (time-out,
+    // bad format or checksum, another station's or another function's
+    // answer): the fourth stops the slot as one that does not answer.
+    // Counted apart for each slot, so that the others answering in between
+    // clear nothing.
+    PerSlot<int> NoAnswerRun{};
     PerSlot<uint32_t> ExecCount{};
     PerSlot<uint32_t> ErrorCount{};
     // Characters of the reply that came after MonitorRxBuf was full: the
@@ -132,6 +133,7 @@ struct MonitorState {
     TrendState Trend;
 
     // ---- Poll scheduler ----
+    // The slots running: set from SlotRunning wherever a slot starts or stops.
     uint16_t RunningCount = 0;
     uint16_t PollStage = 0;
     uint16_t PolledSlot = 0;
@@ -204,6 +206,13 @@ inline bool IsSlot(int Slot) { return Slot >= 0 && Slot < SlotCount; }
 inline uint8_t ModelOf(const MonitorState& S, int Slot) { return IsSlot(Slot) ? S.ModelLetter[Slot] : ModelUnknown; }
 
 inline bool SlotRuns(const MonitorState& S, int Slot) { return IsSlot(Slot) && S.SlotRunning[Slot]; }
+
+// The number of slots running, which RunningCount always holds.
+inline uint16_t CountRunning(const MonitorState& S) {
+    uint16_t n = 0;
+    for (bool running : S.SlotRunning) n += running ? 1 : 0;
+    return n;
+}
 
 // The selected controller takes parameter writes over the line: a model 'C'
 // says so in its communication-write register, read with its page (it has

@@ -89,11 +89,16 @@ void PollScheduler::SendPollStage() {
             engine_.CloseComPort();
             return;
         }
+        const int slot = SlotOfSelection(s.PollStage) ? s.SelectedSlot : s.PolledSlot;
+        if (!SlotRuns(s, slot)) {
+            // Stopped while its last request was out: never addressed again.
+            AdvancePollStage();
+            continue;
+        }
         if (s.PollStage < StageDecision) {
             s.AddressedSlot = s.PolledSlot;
             s.StationAddress = s.SlotAddress[s.PolledSlot];
         }
-        const int slot = SlotOfSelection(s.PollStage) ? s.SelectedSlot : s.PolledSlot;
         const uint8_t model = ModelOf(s, slot);
         if (s.PollStage != StageIdentify && !KnownModel(model)) {
             DropUnknownModel(slot);
@@ -136,9 +141,12 @@ void PollScheduler::AdvancePollStage() {
 
     while (s.PolledSlot < SlotCount && !s.SlotRunning[s.PolledSlot]) ++s.PolledSlot;
     if (s.PolledSlot >= SlotCount) {
+        // Only slots below it run, or none: the live values start again.
         s.PolledSlot = 0;
-        s.RunningCount = 0;
-        return;
+        s.RunningCount = CountRunning(s);
+        if (s.RunningCount == 0) return;
+        s.PollStage = StageFirstLive;
+        while (!s.SlotRunning[s.PolledSlot]) ++s.PolledSlot;
     }
     if (s.SlotNeedsIdent[s.PolledSlot]) {
         s.PollStage = StageIdentify;
@@ -149,7 +157,12 @@ void PollScheduler::AdvancePollStage() {
 
 void PollScheduler::AdvanceMonitorStage() {
     MonitorState& s = state_;
-    if (s.PollStage == StageIdentify) {
+    if (s.PollStage <= StageDeviceInfo && !SlotRuns(s, s.PolledSlot)) {
+        // The slot being identified was stopped: no other slot takes its
+        // place at these stages, the live values go on.
+        s.PollStage = StageFirstLive;
+        s.PolledSlot = 0;
+    } else if (s.PollStage == StageIdentify) {
         s.PollStage = StageDeviceInfo;
     } else if (s.PollStage == StageDeviceInfo) {
         s.PollStage = StageFirstLive;

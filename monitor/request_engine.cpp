@@ -10,6 +10,16 @@
 #include "platform/exception_display.h"
 #include "serial/triggers.h"
 
+namespace {
+// One more failed exchange of a run: true at the fourth in a row, which
+// starts the run again.
+bool FourthInARow(int& Run) {
+    if (++Run < ErrorLimit) return false;
+    Run = 0;
+    return true;
+}
+}  // namespace
+
 RequestEngine::RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
                              MonitorView& View, const MonitorHooks& Hooks)
     : state_(State), settings_(Settings), line_(Line), gap_(Gap), view_(View), hooks_(Hooks) {}
@@ -33,8 +43,7 @@ void RequestEngine::ResetMonitorState() {
     s.ParaPanelShown = s.ServiceMode = s.AdjustShown = false;
     s.Unlocked = s.UnlockPending = s.WritePending = false;
     s.SecurityWrite = s.KeyChoiceHeld = false;
-    s.TimeoutCount = {};
-    s.WriteErrorCount = s.ReadErrorCount = 0;
+    s.NoAnswerRun = {};
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
     s.UploadIndex = 0;
     s.FileNameKnown = false;
@@ -125,7 +134,13 @@ void RequestEngine::SendFrame(uint8_t Function, uint16_t Register, uint16_t Data
 void RequestEngine::GapElapsed() {
     if (!gapPending_) return;
     gapPending_ = false;
-    if (line_.IsOpen()) Transmit();
+    if (!line_.IsOpen()) return;
+    // Its slot was stopped while the frame waited: it is not sent.
+    if (!SlotRuns(state_, state_.AddressedSlot)) {
+        scheduler_->SendNextRequest();
+        return;
+    }
+    Transmit();
 }
 
 void RequestEngine::Transmit() {
@@ -151,8 +166,6 @@ void RequestEngine::ComPort1Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16
 
 void RequestEngine::TakeCharacters(uint16_t Count) {
     MonitorState& s = state_;
-    // Any character, even garbage, shows the controller is alive.
-    if (IsSlot(s.AddressedSlot)) s.TimeoutCount[s.AddressedSlot] = 0;
     DisarmReplyTimer();
     bool complete = false;
     for (uint16_t i = 0; i < Count; ++i) {
@@ -282,32 +295,29 @@ void RequestEngine::ReadAnswer(std::span<const uint8_t> Reply) {
         Finish(CommErrCommand);
         return;
     }
-    if (!ByteCountFits(settings_.CommMode, Reply)) {
+    // A read answer carries exactly the words asked: a late answer to an
+    // earlier request is not taken for this one's. The identify answer is
+    // the controller's own, at least the words asked.
+    const int asked = 2 * sentData_;
+    const bool words = Reply[1] == FnRead ? Reply[2] == asked : Reply[2] >= asked;
+    if (!ByteCountFits(settings_.CommMode, Reply) || !words) {
         Finish(CommErrFormat);
         return;
     }
-    const bool oneWord = Reply[2] >= 2;
-    switch (state_.SentKind) {
-    case RequestKind::Upload:
-        if (!oneWord) break;
-        UploadAnswer(Reply[3], Reply[4]);
+    const RequestKind kind = state_.SentKind;
+    if (Orphaned(kind)) {
         Finish(0);
         return;
-    case RequestKind::RampRead:
-        if (!oneWord) break;
-        RampReadAnswer(Reply[3], Reply[4]);
-        Finish(0);
-        return;
-    case RequestKind::MenuLevel:
-    case RequestKind::MenuHide:
-        if (!oneWord) break;
-        MenuRead(state_, hooks_, state_.SentKind, Reply[4]);
-        Finish(0);
-        return;
-    case RequestKind::Poll: PollAnswer(Reply); return;
-    default: break;
     }
-    Finish(CommErrFormat);
+    switch (kind) {
+    case RequestKind::Upload: UploadAnswer(Reply[3], Reply[4]); break;
+    case RequestKind::RampRead: RampReadAnswer(Reply[3], Reply[4]); break;
+    case RequestKind::MenuLevel:
+    case RequestKind::MenuHide: MenuRead(state_, hooks_, kind, Reply[4]); break;
+    case RequestKind::Poll: PollAnswer(Reply); return;
+    default: Finish(CommErrFormat); return;
+    }
+    Finish(0);
 }
 
 void RequestEngine::PollAnswer(std::span<const uint8_t> Reply) {
@@ -348,6 +358,10 @@ void RequestEngine::WriteEcho(std::span<const uint8_t> Reply) {
         s.ReidentifySelected = true;
         scheduler_->AdvancePollStage();
         s.RefreshPage = true;
+        Finish(0);
+        return;
+    }
+    if (Orphaned(kind)) {
         Finish(0);
         return;
     }
@@ -414,7 +428,6 @@ void RequestEngine::Finish(int Code) {
     // A failed menu step goes again, whatever came in its place.
     if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
     HandleCommError();
-    CountRampFailure(Code);
     wrongStation_ = false;
     scheduler_->SendNextRequest();
 }
@@ -436,71 +449,188 @@ void RequestEngine::CountError(int Slot) {
     }
 }
 
+std::string RequestEngine::FailureText() const {
+    const MonitorState& s = state_;
+    if (s.CommErrorCode == CommErrCommand) {
+        const uint8_t function = s.MonitorRxBuf[1];
+        return CountedException(function) ? ExceptionReplyText(function, s.MonitorRxBuf[2]) : MsgUnknowCommand;
+    }
+    return wrongStation_ ? MsgAddressNotCorrect : CommErrorText(s.CommErrorCode);
+}
+
+bool RequestEngine::ControllerAnswered() const {
+    const MonitorState& s = state_;
+    return s.CommErrorCode == CommErrCompare ||
+           (s.CommErrorCode == CommErrCommand && CountedException(s.MonitorRxBuf[1]));
+}
+
 void RequestEngine::HandleCommError() {
     MonitorState& s = state_;
     const int slot = s.AddressedSlot;
-    const int code = s.CommErrorCode;
-    if (code == 0) {
-        if (IsSlot(slot)) s.TimeoutCount[slot] = 0;
-        s.ReadErrorCount = s.WriteErrorCount = 0;
+    const bool answered = s.CommErrorCode == 0 || ControllerAnswered();
+    if (answered && IsSlot(slot)) s.NoAnswerRun[slot] = 0;
+    if (s.CommErrorCode == 0) {
+        // The unlock only clears the way for its step: the step is what
+        // keeps failing or not.
+        if (s.SentKind != RequestKind::Unlock) stepRun_ = 0;
         if (SlotRuns(s, slot)) view_.SetRunLed(slot, ColourGreen);
         return;
     }
     CountError(slot);
-    switch (code) {
-    case CommErrCommand: {
-        const uint8_t function = s.MonitorRxBuf[1];
-        if (!CountedException(function)) {
-            view_.ShowErrMessage(MsgUnknowCommand);
-            return;
-        }
-        if (WriteException(function))
-            ++s.WriteErrorCount;
-        else
-            ++s.ReadErrorCount;
-        view_.ShowErrMessage(ExceptionReplyText(function, s.MonitorRxBuf[2]));
-        if (s.WriteErrorCount >= ErrorLimit || s.ReadErrorCount >= ErrorLimit) GiveUpRequest(slot);
-        return;
+    view_.ShowErrMessage(FailureText());
+    // A slot stopped while its request was out is asked nothing more.
+    if (!SlotRuns(s, slot)) return;
+    const bool noAnswer = !answered && FourthInARow(s.NoAnswerRun[slot]);
+    const FailedStep step = CurrentStep();
+    if (!(step == failedStep_)) {
+        failedStep_ = step;
+        stepRun_ = 0;
     }
-    case CommErrTimeout:
-        view_.ShowErrMessage(CommErrorText(code));
-        if (!IsSlot(slot) || ++s.TimeoutCount[slot] < ErrorLimit) return;
-        s.TimeoutCount[slot] = 0;
-        if (slot == s.SelectedSlot)
-            EndTransfers(MsgDevice + std::to_string(slot + 1) + MsgNoAnswerTransferStopped);
-        scheduler_->DropSlot(slot);
-        scheduler_->AdvancePollStage();
-        return;
-    default:
-        view_.ShowErrMessage(wrongStation_ ? MsgAddressNotCorrect : CommErrorText(code));
-        return;
+    const bool stepFailing = FourthInARow(stepRun_);
+    if (noAnswer) {
+        stepRun_ = 0;
+        StopSlot(slot);
+    } else if (stepFailing) {
+        GiveUpRequest(slot);
     }
+}
+
+RequestEngine::FailedStep RequestEngine::CurrentStep() const {
+    const MonitorState& s = state_;
+    FailedStep step{s.AddressedSlot, TransferOf(s.SentKind)};
+    switch (step.Of) {
+    case Transfer::None:
+        step.Kind = s.SentKind;
+        step.Register = sentRegister_;
+        step.Data = sentData_;
+        break;
+    case Transfer::MenuLoad:
+    case Transfer::MenuReadAll:
+    case Transfer::MenuWriteAll:
+        // An item's selection, its level and its hide state are steps each.
+        step.Kind = s.SentKind;
+        step.Step = ProgressOf(step.Of).Step;
+        step.Data = s.MenuLevelPhase ? 1 : 0;
+        break;
+    // A step's unlock is part of it.
+    default: step.Step = ProgressOf(step.Of).Step; break;
+    }
+    return step;
+}
+
+void RequestEngine::StopSlot(int Slot) {
+    MonitorState& s = state_;
+    if (Slot == s.SelectedSlot) EndTransfers(MsgDevice + std::to_string(Slot + 1) + MsgNoAnswerTransferStopped);
+    scheduler_->DropSlot(Slot);
+    scheduler_->AdvancePollStage();
 }
 
 void RequestEngine::GiveUpRequest(int Slot) {
     MonitorState& s = state_;
-    s.UnlockPending = false;
-    s.WritePending = false;
-    EndTransfers(MsgTransferRefused);
     if (Slot == s.SelectedSlot) s.RefreshPage = true;
-    s.ReadErrorCount = s.WriteErrorCount = 0;
-    scheduler_->AdvancePollStage();
+    const Transfer transfer = TransferOf(s.SentKind);
+    if (transfer != Transfer::None) {
+        const std::string why = StepFailedMessage(transfer);
+        // The step's own writes go with it.
+        if (s.SentKind == RequestKind::Unlock || s.SentKind == RequestKind::Write) {
+            s.UnlockPending = false;
+            DropSentWrite();
+        }
+        EndTransfer(transfer);
+        view_.TellUser(why);
+        return;
+    }
+    switch (s.SentKind) {
+    case RequestKind::Unlock:
+        // The write that wanted it goes with it.
+        s.UnlockPending = false;
+        s.WritePending = s.SecurityWrite = false;
+        break;
+    case RequestKind::Write: DropSentWrite(); break;
+    case RequestKind::Poll: scheduler_->AdvancePollStage(); break;
+    default: break;
+    }
+}
+
+RequestEngine::Transfer RequestEngine::TransferOf(RequestKind Kind) const {
+    const MonitorState& s = state_;
+    const bool uploading = s.UploadRequest || s.UploadActive;
+    // A ramp/soak read of the models other than 'G' starts with an upload.
+    const Transfer upload = s.RampReadRequest ? Transfer::RampRead : Transfer::Upload;
+    switch (Kind) {
+    case RequestKind::Upload: return uploading ? upload : Transfer::None;
+    case RequestKind::RampRead: return s.RampReadActive ? Transfer::RampRead : Transfer::None;
+    case RequestKind::Unlock:
+        if (s.DownloadActive) return Transfer::Download;
+        return uploading ? upload : Transfer::None;
+    case RequestKind::Write:
+        if (s.DownloadActive) return Transfer::Download;
+        return s.RampWriteRequest ? Transfer::RampWrite : Transfer::None;
+    case RequestKind::MenuSelect:
+    case RequestKind::MenuLevel:
+    case RequestKind::MenuHide:
+        if (s.MenuReadAllRequest) return Transfer::MenuReadAll;
+        return s.MenuLoadRequest ? Transfer::MenuLoad : Transfer::None;
+    case RequestKind::MenuWrite: return s.MenuWriteAllRequest ? Transfer::MenuWriteAll : Transfer::None;
+    default: return Transfer::None;
+    }
+}
+
+bool RequestEngine::Orphaned(RequestKind Kind) const {
+    switch (Kind) {
+    case RequestKind::Upload:
+    case RequestKind::RampRead:
+    case RequestKind::MenuSelect:
+    case RequestKind::MenuLevel:
+    case RequestKind::MenuHide:
+    case RequestKind::MenuWrite: return TransferOf(Kind) == Transfer::None;
+    default: return false;
+    }
+}
+
+bool RequestEngine::EndTransfer(Transfer T) {
+    MonitorState& s = state_;
+    switch (T) {
+    case Transfer::Upload:
+        if (!s.UploadRequest && !s.UploadActive) return false;
+        s.UploadRequest = s.UploadActive = false;
+        view_.ShowProgress(false);
+        return true;
+    case Transfer::Download:
+        if (!s.DownloadActive && !s.BroadcastActive) return false;
+        s.DownloadActive = s.BroadcastActive = false;
+        view_.ShowProgress(false);
+        return true;
+    case Transfer::RampRead:
+        if (!s.RampReadRequest && !s.RampReadActive) return false;
+        s.RampReadRequest = s.RampReadActive = false;
+        s.UploadRequest = s.UploadActive = false;
+        view_.ShowProgress(false);
+        CallHook(hooks_.RampTransferEnded);
+        return true;
+    case Transfer::RampWrite:
+        if (!s.RampWriteRequest) return false;
+        s.RampWriteRequest = false;
+        CallHook(hooks_.RampTransferEnded);
+        return true;
+    case Transfer::MenuLoad:
+    case Transfer::MenuReadAll:
+    case Transfer::MenuWriteAll:
+        if (!s.MenuLoadRequest && !s.MenuReadAllRequest && !s.MenuWriteAllRequest) return false;
+        s.MenuLoadRequest = s.MenuReadAllRequest = s.MenuWriteAllRequest = false;
+        s.MenuStepSent = s.MenuSelectDone = s.MenuLevelDone = s.MenuHideDone = s.MenuLevelPhase = false;
+        CallHook(hooks_.MenuTransferEnded, false);
+        return true;
+    case Transfer::None: break;
+    }
+    return false;
 }
 
 bool RequestEngine::EndTransfers(const std::string& Why) {
-    MonitorState& s = state_;
-    const bool buffer = s.UploadRequest || s.UploadActive || s.DownloadActive || s.BroadcastActive;
-    const bool ramp = s.RampReadRequest || s.RampReadActive || s.RampWriteRequest;
-    const bool menu = s.MenuLoadRequest || s.MenuReadAllRequest || s.MenuWriteAllRequest;
-    s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
-    s.RampReadRequest = s.RampReadActive = s.RampWriteRequest = false;
-    rampFailures_ = 0;
-    s.MenuLoadRequest = s.MenuReadAllRequest = s.MenuWriteAllRequest = false;
-    s.MenuStepSent = s.MenuSelectDone = s.MenuLevelDone = s.MenuHideDone = s.MenuLevelPhase = false;
-    if (buffer) view_.ShowProgress(false);
-    if (ramp) CallHook(hooks_.RampTransferEnded);
-    if (menu) CallHook(hooks_.MenuTransferEnded, false);
-    const bool any = buffer || ramp || menu;
+    bool any = false;
+    for (Transfer t : {Transfer::Upload, Transfer::Download, Transfer::RampRead, Transfer::RampWrite,
+                       Transfer::MenuReadAll})
+        any = EndTransfer(t) || any;
     if (any && !Why.empty()) view_.TellUser(Why);
     return any;
 }

@@ -61,7 +61,8 @@ public:
 
     // Ends every transfer (parameter upload and download, ramp/soak, menu):
     // flags cleared, progress controls hidden. Tells the user Why, when not
-    // empty, if one was running. True when one was running.
+    // empty, if one was running. True when one was running. A reply still
+    // on its way for one of them is stored nowhere.
     bool EndTransfers(const std::string& Why);
 
     // Checks and dispatches a complete reply, then goes on.
@@ -70,6 +71,20 @@ public:
     void HandleCommError();
 
 private:
+    // The transfers the engine carries for the other windows.
+    enum class Transfer { None, Upload, Download, RampRead, RampWrite, MenuLoad, MenuReadAll, MenuWriteAll };
+    // What a failed exchange was for: failing again, the same step of a
+    // transfer, or the same request of none, fails in a row.
+    struct FailedStep {
+        uint16_t Slot = NoSlot;
+        Transfer Of = Transfer::None;
+        RequestKind Kind = RequestKind::None;
+        int Step = 0;
+        uint16_t Register = 0;
+        uint16_t Data = 0;
+        bool operator==(const FailedStep&) const = default;
+    };
+
     bool Rtu() const { return settings_.CommMode == CommMode::Rtu; }
     void Transmit();
     void TakeCharacters(uint16_t Count);
@@ -82,8 +97,35 @@ private:
     void Finish(int Code);
     // A reply from another station: a bad frame, counted and shown.
     void WrongStation();
-    void GiveUpRequest(int Slot);
     void CountError(int Slot);
+    // What ErrMessage shows for the failed exchange.
+    std::string FailureText() const;
+    // The controller answered the failed request, but not as asked: it
+    // refused it, or did not take a write.
+    bool ControllerAnswered() const;
+    // The step or request the exchange in flight was for.
+    FailedStep CurrentStep() const;
+    // The fourth exchange in a row without a sound answer stops the slot;
+    // the fourth failed exchange in a row of one step gives up the request,
+    // with the transfer it belongs to.
+    void StopSlot(int Slot);
+    void GiveUpRequest(int Slot);
+
+    // The running transfer a request of this kind belongs to; None when it
+    // is no transfer's, or when its transfer has ended.
+    Transfer TransferOf(RequestKind Kind) const;
+    // The request was sent for a transfer that has ended meanwhile.
+    bool Orphaned(RequestKind Kind) const;
+    // Ends one transfer; true when it was running.
+    bool EndTransfer(Transfer T);
+    // The step a running transfer is at (counted from 0) of its steps; a
+    // menu transfer's item number.
+    struct TransferProgress {
+        int Step, Steps;
+    };
+    TransferProgress ProgressOf(Transfer T) const;
+    // What the user is told when a step of the transfer keeps failing.
+    std::string StepFailedMessage(Transfer T) const;
 
     void ReadAnswer(std::span<const uint8_t> Reply);
     void PollAnswer(std::span<const uint8_t> Reply);
@@ -101,12 +143,11 @@ private:
     void UploadDone();
     void RampReadAnswer(uint8_t High, uint8_t Low);
     void RampWriteStepDone();
-    // The exchange of a ramp/soak step went wrong (Code) or right (0): the
-    // fourth wrong one in a row ends the transfer.
-    void CountRampFailure(int Code);
     void ShowUploadProgress(int Answers, int Total);
     uint8_t SelectedModel() const { return ModelOf(state_, state_.SelectedSlot); }
-    uint16_t SelectedFirmware() const;
+    // The controller a transfer's request went to.
+    uint8_t AddressedModel() const { return ModelOf(state_, state_.AddressedSlot); }
+    uint16_t AddressedFirmware() const;
 
     MonitorState& state_;
     const CommSettings& settings_;
@@ -130,11 +171,13 @@ private:
     // The reply being checked names another station.
     bool wrongStation_ = false;
     // What an upload and a ramp/soak read have collected, and which image
-    // bytes came.
+    // bytes came; model 'G''s start pattern and start step.
     std::array<uint8_t, ParameterImageBytes> uploadImage_{};
     std::bitset<ParameterImageBytes> uploadSeen_;
     std::array<uint8_t, RampRawBufferSize> rampImage_{};
     std::bitset<RampReadAnswers> rampSeen_;
-    // Consecutive failed exchanges of a ramp/soak transfer.
-    int rampFailures_ = 0;
+    std::array<uint16_t, RampStartAnswersG> rampStart_{};
+    // The step that failed last, and its failed exchanges in a row.
+    FailedStep failedStep_;
+    int stepRun_ = 0;
 };

@@ -5,10 +5,12 @@
 
 #include "app/message_strings.h"
 #include "monitor/buffer_version.h"
+#include "monitor/comm_errors.h"
+#include "monitor/download_plan.h"
 #include "monitor/request_engine.h"
 
-uint16_t RequestEngine::SelectedFirmware() const {
-    return IsSlot(state_.SelectedSlot) ? state_.FirmwareVersion[state_.SelectedSlot] : 0;
+uint16_t RequestEngine::AddressedFirmware() const {
+    return IsSlot(state_.AddressedSlot) ? state_.FirmwareVersion[state_.AddressedSlot] : 0;
 }
 
 void RequestEngine::ShowUploadProgress(int Answers, int Total) {
@@ -26,7 +28,8 @@ void RequestEngine::UploadAnswer(uint8_t High, uint8_t Low) {
         uploadImage_.fill(0);
         uploadSeen_.reset();
     }
-    if (SelectedModel() == ModelG) {
+    // The model of the controller read, whichever is selected now.
+    if (AddressedModel() == ModelG) {
         // One register per answer, stored low byte first.
         const int i = s.UploadIndex;
         if (2 * i + 1 < ParameterImageBytes) {
@@ -58,8 +61,8 @@ void RequestEngine::UploadDone() {
     MonitorState& s = state_;
     s.UploadActive = false;
     std::copy_n(uploadImage_.begin(), ParameterImageBytes, s.ParameterBuffer.begin());
-    SetBufferTrailer(s.ParameterBuffer, SelectedModel(), SelectedFirmware());
-    s.BufferStation = IsSlot(s.SelectedSlot) ? s.SlotAddress[s.SelectedSlot] : 0;
+    SetBufferTrailer(s.ParameterBuffer, AddressedModel(), AddressedFirmware());
+    s.BufferStation = IsSlot(s.AddressedSlot) ? s.SlotAddress[s.AddressedSlot] : 0;
     view_.ShowProgress(false);
     view_.EnableMenu(MonitorMenu::SAVE1, s.FileNameKnown);
     for (MonitorMenu m : {MonitorMenu::SAVEAS1, MonitorMenu::DOWNLOAD1, MonitorMenu::WRITEALL}) view_.EnableMenu(m, true);
@@ -77,22 +80,31 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
         rampImage_.fill(0);
         rampSeen_.reset();
     }
-    if (SelectedModel() == ModelG) {
-        // Program words first, then one byte per register.
+    if (AddressedModel() == ModelG) {
+        // Program words first, then one byte per register, then the start
+        // pattern and start step.
+        constexpr int answers = RampReadAnswersG + RampStartAnswersG;
         const int i = s.RampReadIndex;
         if (i < RampWordAnswersG) {
             rampImage_[2 * i] = High;
             rampImage_[2 * i + 1] = Low;
-        } else if (RampWordAnswersG + i < RampRawBufferSize) {
+        } else if (i < RampReadAnswersG) {
             rampImage_[RampWordAnswersG + i] = Low;
+        } else if (i < answers) {
+            rampStart_[i - RampReadAnswersG] = static_cast<uint16_t>(High << 8 | Low);
         }
         const int c = ++s.RampReadIndex;
-        CallHook(hooks_.RampProgress, c * 1000 / RampReadAnswersG);
-        if (c < RampReadAnswersG) {
-            s.RampReadRegister = RampReadBaseG + c;
+        CallHook(hooks_.RampProgress, c * 1000 / answers);
+        if (c < answers) {
+            s.RampReadRegister = c < RampReadAnswersG    ? RampReadBaseG + c
+                                 : c == RampReadAnswersG ? RampSettingsRegister
+                                                         : RampStartStepRegister;
             return;
         }
         s.RampRawBuffer = rampImage_;
+        // As the controller holds them now, not as the page last read them.
+        s.Mirror.RampStartPattern = rampStart_[0];
+        s.Mirror.RampStartStep = rampStart_[1];
         CallHook(hooks_.RampProgress, 1000);
         view_.ShowProgress(false);
         s.UploadActive = s.RampReadRequest = s.RampReadActive = false;
@@ -121,33 +133,62 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
         return;
     }
     s.RampRawBuffer = rampImage_;
-    SetBufferTrailer(s.RampRawBuffer, SelectedModel(), SelectedFirmware());
+    SetBufferTrailer(s.RampRawBuffer, AddressedModel(), AddressedFirmware());
     CallHook(hooks_.RampProgress, 1000);
     s.RampReadActive = false;
     CallHook(hooks_.RampReadDone);
 }
 
-void RequestEngine::CountRampFailure(int Code) {
-    MonitorState& s = state_;
-    if (Code == 0) {
-        rampFailures_ = 0;
-        return;
-    }
-    // Only a step of a ramp/soak transfer that still runs: a step that never
-    // gets its right answer would otherwise go again for ever.
-    const RequestKind kind = s.SentKind;
-    const bool rampStep = kind == RequestKind::RampRead || (kind == RequestKind::Upload && s.RampReadRequest) ||
-                          (kind == RequestKind::Write && s.RampWriteRequest);
-    if (!rampStep || ++rampFailures_ < ErrorLimit) return;
-    EndTransfers(MsgRampStepFailed);
-}
-
 void RequestEngine::RampWriteStepDone() {
     MonitorState& s = state_;
-    const int steps = SelectedModel() == ModelG ? RampWriteStepsG : RampWriteSteps;
+    const int steps = AddressedModel() == ModelG ? RampWriteStepsG : RampWriteSteps;
     const int step = ++s.RampWriteStep;
     CallHook(hooks_.RampProgress, step * 1000 / steps);
     if (step < steps) return;
     s.RampWriteRequest = false;
     CallHook(hooks_.RampTransferEnded);
+}
+
+RequestEngine::TransferProgress RequestEngine::ProgressOf(Transfer T) const {
+    const MonitorState& s = state_;
+    const bool g = AddressedModel() == ModelG;
+    switch (T) {
+    case Transfer::Upload: return {s.UploadIndex, g ? UploadAnswersG : UploadAnswers};
+    case Transfer::Download: return {s.DownloadStep, DownloadStepCount(AddressedModel())};
+    case Transfer::RampRead:
+        if (g) return {s.RampReadIndex, RampReadAnswersG + RampStartAnswersG};
+        // The upload first, then the program image and the settings.
+        return {s.UploadActive ? s.UploadIndex : UploadAnswers + s.RampReadIndex, RampBarSpan};
+    case Transfer::RampWrite: return {s.RampWriteStep, g ? RampWriteStepsG : RampWriteSteps};
+    // The menu transfers go by item.
+    default: return {s.MenuItemNumber, MenuItemCount};
+    }
+}
+
+std::string RequestEngine::StepFailedMessage(Transfer T) const {
+    // By Transfer: its name, and what is left after it stopped.
+    static constexpr struct {
+        const char* Name;
+        const char* Left;
+    } texts[] = {
+        {"", ""},
+        {MsgUploadTransfer, MsgBufferKept},
+        {MsgDownloadTransfer, MsgBufferPartlyWritten},
+        {MsgRampReadTransfer, MsgProgramsKept},
+        {MsgRampWriteTransfer, MsgProgramsPartlyWritten},
+        {MsgMenuLoadTransfer, ""},
+        {MsgMenuReadAllTransfer, MsgMenuPartlyRead},
+        {MsgMenuWriteAllTransfer, MsgMenuPartlyWritten},
+    };
+    const MonitorState& s = state_;
+    std::string answer = FailureText();
+    // A write refused with an exception is taken as a wrong echo; the user
+    // is told why the controller refused it.
+    if (s.CommErrorCode == CommErrCompare && s.MonitorRxBuf[1] == FnWriteException)
+        answer = ExceptionReplyText(FnWriteException, s.MonitorRxBuf[2]);
+    const TransferProgress at = ProgressOf(T);
+    const bool menu = T == Transfer::MenuLoad || T == Transfer::MenuReadAll || T == Transfer::MenuWriteAll;
+    const auto& text = texts[static_cast<int>(T)];
+    return StepFailedText(text.Name, menu ? MenuItemWhere(at.Step) : StepWhere(at.Step, at.Steps), sentRegister_,
+                          answer, text.Left);
 }

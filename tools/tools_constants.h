@@ -66,7 +66,6 @@ inline constexpr size_t RampFileSizeLarge = 1078;
 // Program writes: a model 'G' write ends with 1 written to this register.
 inline constexpr uint16_t RampWriteEndRegister = 0x1129;
 inline constexpr uint16_t RampSettingsRegisterLarge = 0x1400;
-inline constexpr uint16_t RampStartStepRegister = 0x4760;
 inline constexpr uint16_t RampStepsRegisterSmall = 0x4780;
 inline constexpr uint16_t RampStepsRegisterLarge = 0x1200;
 inline constexpr int RampBarMost = 1000;

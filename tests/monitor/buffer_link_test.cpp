@@ -166,3 +166,86 @@ TEST(BufferLink, ABroadcastReachesEveryControllerAndEachStepEndsByItsSilence) {
     EXPECT_EQ(rig.state.ErrorCount[0], 0u);
     EXPECT_TRUE(LinkParts::Shown().empty());
 }
+
+TEST(BufferLink, ASlotStoppedWhileItsUploadIsOnTheWireLeavesTheBufferAsItWas) {
+    BufferLink rig;
+    rig.AddController(1, ControllerModel::G);
+    rig.AddController(2, ControllerModel::B);
+    // DEVICE 2 first, so that it is the selected one.
+    rig.engine.Slots.RunBt0Click(1);
+    rig.engine.Slots.RunBt0Click(0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return rig.state.ModelLetter[1] == 'B' && rig.state.ModelLetter[0] == 'G' && rig.state.PollStage >= 2;
+    }));
+    rig.state.ParameterBuffer.fill(0xEE);
+    const ParameterBytes before = rig.state.ParameterBuffer;
+    ASSERT_TRUE(rig.transfer.UPLOAD1Click());
+    // At about 85 %, with one of its reads out (and with the controller),
+    // DEVICE 2 is cancelled.
+    ASSERT_TRUE(PumpUntil([&] {
+        return rig.state.UploadIndex >= 218 && rig.state.RequestOutstanding &&
+               rig.state.SentKind == RequestKind::Upload &&
+               rig.bus.Log().Records().size() == rig.state.ExecCount[0] + rig.state.ExecCount[1];
+    }));
+    rig.engine.Slots.RunBt0Click(1);
+    EXPECT_EQ(rig.state.SelectedSlot, 0);
+    // That read's answer comes, then DEVICE 1 is polled.
+    const size_t cancelled = rig.bus.Log().Records().size();
+    ASSERT_TRUE(PumpUntil([&] { return rig.bus.Log().Records().size() >= cancelled + 3; }));
+    const auto log = rig.bus.Log().Records();
+    for (size_t i = cancelled; i < log.size(); ++i) EXPECT_EQ(log[i].Station, 1);
+    EXPECT_EQ(rig.state.ParameterBuffer, before);
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text, "DEVICE 2 was disconnected: the transfer was stopped.");
+    EXPECT_FALSE(rig.view.Enabled(MonitorMenu::DOWNLOAD1));
+    EXPECT_FALSE(rig.view.progressVisible);
+    EXPECT_EQ(rig.state.ErrorCount[1], 0u);
+}
+
+TEST(BufferLink, ADownloadStepTheControllerDoesNotTakeEndsTheDownloadAndPollingGoesOn) {
+    const struct Case {
+        const char* what;
+        bool altered;
+        const char* answer;
+    } cases[] = {
+        {"an altered echo", true, "Writing data compare fail !!!"},
+        {"an exception reply", false, "Write error : illegal data     !!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BufferLink rig;
+        rig.AddController(1, ControllerModel::C);
+        rig.Connect(0x0110);
+        auto& b = rig.state.ParameterBuffer;
+        Fill(b, 'C');
+        rig.bus.Edit(1, [&](Station& s) {
+            if (c.altered)
+                s.Faults().AlteredEcho = true;
+            else
+                s.Faults().Exception = 3;
+        });
+        const size_t from = rig.bus.Log().Records().size();
+        ASSERT_TRUE(rig.transfer.DOWNLOAD1Click(false, rig.dialogs));
+        ASSERT_TRUE(PumpUntil([&] { return !rig.state.DownloadActive; }));
+        // The first step, four times in a row.
+        int unlocks = 0;
+        const std::vector<RequestRecord> writes = rig.Writes(from, unlocks);
+        ASSERT_EQ(writes.size(), 4u);
+        for (const RequestRecord& w : writes) {
+            EXPECT_EQ(w.Address, 0x4717);
+            EXPECT_EQ(w.Value, (b[12] & 0x7F) | 1);
+        }
+        ASSERT_EQ(rig.view.told.size(), 1u);
+        EXPECT_EQ(rig.view.told[0].Text,
+                  std::string("Writing the parameters stopped at step 1 of 27 (register 0x4717): the controller "
+                              "answered \"") +
+                      c.answer +
+                      "\". What was written before stays written: the controller holds part of the buffer.");
+        EXPECT_FALSE(rig.view.progressVisible);
+        EXPECT_TRUE(rig.state.SlotRunning[0]);
+        // Polling goes on, and the page is read again.
+        EXPECT_TRUE(PumpUntil([&] { return rig.state.PollStage >= 15; }));
+        EXPECT_EQ(rig.Writes(from, unlocks).size(), 4u);
+        EXPECT_TRUE(LinkParts::Shown().empty());
+    }
+}

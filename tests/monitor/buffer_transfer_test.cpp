@@ -107,7 +107,9 @@ TEST(BufferTransfer, AnUploadMissingAnIndexOrStoppedHalfWayLeavesTheBuffer) {
     for (int i = 0; i < 100; ++i) rig.AnswerUpload(i, 0x11);
     for (int k = 0; k < 4; ++k) rig.Deliver(rig.Frame({1, 0x83, 0x02}));
     ASSERT_EQ(rig.view.told.size(), 1u);
-    EXPECT_EQ(rig.view.told[0].Text, MsgTransferRefused);
+    EXPECT_EQ(rig.view.told[0].Text,
+              "The parameter upload stopped at step 101 of 256 (register 0x474C): the controller answered \" Read "
+              "error : illegal address  !!!\". The buffer was left as it was.");
     EXPECT_EQ(rig.state.ParameterBuffer, before);
 
     // A whole upload, its indices from 200 on round the image, is taken.
@@ -197,6 +199,46 @@ TEST(BufferTransfer, ADownloadWritesStepByStepAndEndsWithThePageReadAgain) {
     // The page of the selected controller is read again at the next decision.
     for (int k = 0; k < 20 && rig.Last().Register != 0x4720; ++k) rig.Answer();
     EXPECT_EQ(rig.Last(), (Sent{1, 0x03, 0x4720, 8}));
+}
+
+TEST(BufferTransfer, AnImageWriteNotTakenAfterItsUnlockEndsTheDownloadAtTheFourthTry) {
+    // The write after a good unlock is answered with another value, or the
+    // unlock itself is: each try of the step counts, its unlock with it.
+    for (bool unlockRefused : {false, true}) {
+        SCOPED_TRACE(unlockRefused);
+        TransferRig rig('B');
+        rig.state.FirmwareVersion[0] = 0x0160;
+        rig.state.ParameterBuffer[256] = 'B';
+        ASSERT_TRUE(rig.Download(false));
+        rig.AnswerPoll();
+        // The steps before taken; at V1.60 the first image write is step 39.
+        while (rig.Last().Register != 0x472A) rig.Echo();
+        std::vector<Sent> tries;
+        for (int k = 0; k < 12 && rig.state.DownloadActive; ++k) {
+            tries.push_back(rig.Last());
+            const bool refuse = unlockRefused == (rig.Last().Register == 0x472A);
+            if (refuse)
+                rig.Deliver(rig.Frame({1, 0x86, 3}));
+            else
+                rig.Echo();
+        }
+        EXPECT_FALSE(rig.state.DownloadActive);
+        EXPECT_FALSE(rig.state.WritePending || rig.state.UnlockPending);
+        const Sent unlock{1, 0x06, 0x472A, 0x7E51}, image{1, 0x06, 0x474C, 124 << 8};
+        const std::vector<Sent> expected =
+            unlockRefused ? std::vector<Sent>(4, unlock)
+                          : std::vector<Sent>{unlock, image, unlock, image, unlock, image, unlock, image};
+        EXPECT_EQ(tries, expected);
+        ASSERT_EQ(rig.view.told.size(), 1u);
+        EXPECT_EQ(rig.view.told[0].Text,
+                  std::string("Writing the parameters stopped at step 39 of 99 (register 0x") +
+                      (unlockRefused ? "472A" : "474C") +
+                      "): the controller answered \"Write error : illegal data     !!!\". What was written before "
+                      "stays written: the controller holds part of the buffer.");
+        EXPECT_FALSE(rig.view.progressVisible);
+        // Polling goes on.
+        EXPECT_EQ(rig.Last().Function, 0x03);
+    }
 }
 
 TEST(BufferTransfer, ABroadcastStepEndsByTheSilenceThatFollowsIt) {

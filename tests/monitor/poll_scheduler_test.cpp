@@ -77,6 +77,35 @@ TEST(DeviceSlots, ARestartWhileARequestIsOutKeepsOneRequestInFlight) {
     EXPECT_EQ(rig.Last(), (Sent{1, 0x03, 0x4724, 2}));
 }
 
+TEST(DeviceSlots, ASlotStoppedWhileItsRequestIsOutIsNeverAskedAgain) {
+    // Its request ends by the time-out, or by an answer naming a model the
+    // monitor does not know.
+    for (bool unknownModel : {false, true}) {
+        SCOPED_TRACE(unknownModel);
+        SlotsDriver rig;
+        rig.Slots().RunBt0Click(1);
+        rig.Slots().RunBt0Click(0);
+        EXPECT_EQ(rig.Last(), (Sent{2, 0x67, 0x0012, 3}));
+        rig.Slots().RunBt0Click(1);
+        EXPECT_EQ(rig.state.RunningCount, 1);
+        EXPECT_EQ(rig.state.SelectedSlot, 0);
+        if (unknownModel)
+            rig.Answer({2, 9, 0x0160});
+        else
+            rig.TimeOut();
+        // The slot still running is identified and polled, and only it.
+        rig.Identify(1);
+        for (int k = 0; k < 20; ++k) {
+            EXPECT_EQ(rig.Last().Station, 1);
+            rig.Answer();
+        }
+        EXPECT_EQ(rig.state.RunningCount, 1);
+        EXPECT_TRUE(rig.state.SlotRunning[0]);
+        EXPECT_TRUE(rig.line.open);
+        EXPECT_TRUE(rig.view.told.empty());
+    }
+}
+
 TEST(DeviceSlots, ASlotThatCannotOpenTheLineGoesBack) {
     for (bool held : {false, true}) {
         SlotsDriver rig;

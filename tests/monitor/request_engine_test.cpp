@@ -44,6 +44,18 @@ TEST(RequestEngine, RtuWithTwoSlotsWaitsForTheGapOnATimer) {
     EXPECT_FALSE(rig.engine.Busy());
     rig.engine.GapElapsed();
     EXPECT_EQ(rig.line.sent.size(), 1u);
+
+    // A frame whose slot is stopped while it waits does not go; the next
+    // request is asked for instead.
+    EngineRig stopped;
+    stopped.Start(CommMode::Rtu, 2);
+    stopped.state.SlotRunning[0] = false;
+    stopped.state.RunningCount = 1;
+    stopped.state.PolledSlot = 1;
+    stopped.engine.GapElapsed();
+    EXPECT_EQ(stopped.scheduler.sends, 2);
+    ASSERT_EQ(stopped.line.sent.size(), 1u);
+    EXPECT_EQ(stopped.line.sent[0][0], 2);
 }
 
 TEST(RequestEngine, OneRtuSlotOrAsciiSendsAtOnce) {
@@ -79,18 +91,55 @@ TEST(RequestEngine, CloseWhileARequestIsOutWaitsForItsReplyOrTimeout) {
     EXPECT_EQ(idle.view.closed, 1);
 }
 
-TEST(RequestEngine, AnyCharacterResetsTheTimeoutCount) {
-    EngineRig rig;
-    rig.Start(CommMode::Ascii);
-    rig.TimeOut();
-    rig.TimeOut();
-    EXPECT_EQ(rig.state.TimeoutCount[0], 2);
-    rig.Deliver(Garbage());
-    EXPECT_EQ(rig.state.TimeoutCount[0], 0);
-    // Cut before its LF: dropped at the time-out.
-    rig.TimeOut();
-    EXPECT_EQ(rig.state.CommErrorCode, 83);
-    EXPECT_EQ(rig.state.TimeoutCount[0], 1);
+namespace {
+// Ways an exchange fails without a sound answer from the controller asked.
+enum class Bad { Silence, GarbageThenSilence, Checksum, OtherStation, MoreWords, OtherFunction };
+
+void FailOnce(EngineRig& Rig, Bad How) {
+    switch (How) {
+    case Bad::Silence: Rig.TimeOut(); break;
+    case Bad::GarbageThenSilence:
+        Rig.Deliver(Garbage());
+        Rig.TimeOut();
+        break;
+    case Bad::Checksum: {
+        auto reply = Rig.Frame({1, 0x03, 4, 0, 1, 0, 2});
+        reply[10] = '0';  // the data's last digit, the LRC unchanged
+        Rig.Deliver(reply);
+        break;
+    }
+    case Bad::OtherStation: Rig.Deliver(Rig.Frame({7, 0x03, 4, 0, 1, 0, 2})); break;
+    // A late answer to an earlier request that asked for more.
+    case Bad::MoreWords: Rig.Deliver(Rig.Frame({1, 0x03, 8, 0, 1, 0, 2, 0, 3, 0, 4})); break;
+    case Bad::OtherFunction: Rig.Deliver(Rig.Frame({1, 0x06, 0x47, 0x01, 0x00, 0x05})); break;
+    }
+}
+}  // namespace
+
+TEST(RequestEngine, TheFourthFailedExchangeInARowOfAnyKindStopsTheSlot) {
+    const Bad kinds[] = {Bad::Silence,      Bad::GarbageThenSilence, Bad::Checksum,
+                         Bad::OtherStation, Bad::MoreWords,          Bad::OtherFunction};
+    for (int first = 0; first < 6; ++first) {
+        SCOPED_TRACE(first);
+        EngineRig rig;
+        rig.Start(CommMode::Ascii, 2);
+        // Three failures, then a good answer: the run starts again.
+        for (int k = 0; k < 3; ++k) FailOnce(rig, kinds[(first + k) % 6]);
+        EXPECT_EQ(rig.state.NoAnswerRun[0], 3);
+        rig.Deliver(rig.Frame({1, 0x03, 4, 0, 1, 0, 2}));
+        EXPECT_EQ(rig.state.NoAnswerRun[0], 0);
+        for (int k = 0; k < 3; ++k) FailOnce(rig, kinds[(first + k + 3) % 6]);
+        EXPECT_TRUE(rig.scheduler.dropped.empty());
+        // Always the same request until then.
+        EXPECT_EQ(rig.scheduler.advances, 1);
+        FailOnce(rig, kinds[(first + 6) % 6]);
+        EXPECT_EQ(rig.scheduler.dropped, std::vector<int>{0});
+        EXPECT_EQ(rig.state.NoAnswerRun[0], 0);
+        EXPECT_EQ(rig.state.ErrorCount[0], 7u);
+        // The other slot goes on, the line stays open.
+        EXPECT_EQ(rig.state.RunningCount, 1);
+        EXPECT_TRUE(rig.line.open);
+    }
 }
 
 TEST(RequestEngine, FourTimeoutsInARowDropTheSlotAndEndItsTransfer) {
@@ -107,7 +156,7 @@ TEST(RequestEngine, FourTimeoutsInARowDropTheSlotAndEndItsTransfer) {
     rig.TimeOut();
     EXPECT_EQ(rig.scheduler.dropped, std::vector<int>{0});
     EXPECT_EQ(rig.scheduler.advances, 1);
-    EXPECT_EQ(rig.state.TimeoutCount[0], 0);
+    EXPECT_EQ(rig.state.NoAnswerRun[0], 0);
     EXPECT_EQ(rig.state.ErrorCount[0], 4u);
     // The write to a device that went away ends, and the user is told.
     EXPECT_FALSE(rig.state.DownloadActive);
@@ -118,39 +167,110 @@ TEST(RequestEngine, FourTimeoutsInARowDropTheSlotAndEndItsTransfer) {
     EXPECT_FALSE(rig.line.open);
 }
 
-TEST(RequestEngine, TheFourthRefusalEndsEveryTransferAndSaysWhy) {
-    EngineRig rig;
-    int rampEnded = 0, menuEnded = 0;
-    rig.hooks.RampTransferEnded = [&] { ++rampEnded; };
-    rig.hooks.MenuTransferEnded = [&](bool ReadAll) { menuEnded += ReadAll ? 10 : 1; };
-    MonitorState& s = rig.state;
-    s.UploadActive = s.RampReadRequest = s.MenuReadAllRequest = s.WritePending = true;
-    rig.view.progressVisible = true;
-    rig.Start(CommMode::Ascii);
-    const auto refused = rig.Frame({1, 0x83, 2});
-    for (int i = 0; i < 3; ++i) rig.Deliver(refused);
-    EXPECT_EQ(rig.view.errMessage, " Read error : illegal address  !!!");
-    EXPECT_EQ(s.ReadErrorCount, 3);
-    EXPECT_EQ(rig.scheduler.advances, 0);
-    EXPECT_TRUE(s.UploadActive && s.RampReadRequest && s.MenuReadAllRequest);
-
-    rig.Deliver(refused);
-    EXPECT_FALSE(s.UploadActive || s.RampReadRequest || s.MenuReadAllRequest || s.WritePending);
-    EXPECT_FALSE(rig.view.progressVisible);
-    EXPECT_EQ(rampEnded, 1);
-    EXPECT_EQ(menuEnded, 1);
-    ASSERT_EQ(rig.view.told.size(), 1u);
-    EXPECT_EQ(rig.view.told[0].Text, MsgTransferRefused);
-    EXPECT_EQ(rig.scheduler.advances, 1);
-    EXPECT_EQ(s.ReadErrorCount, 0);
-    EXPECT_TRUE(s.RefreshPage);
-    EXPECT_EQ(rig.view.errorShown[0], 4u);
-    EXPECT_EQ(rig.view.runLed[0], ColourRed);
-    EXPECT_EQ(rig.view.errColour, ColourRed);
-
-    // A good exchange turns the slot's LED green again.
-    rig.Deliver(rig.Frame({1, 0x03, 4, 0, 1, 0, 2}));
-    EXPECT_EQ(rig.view.runLed[0], ColourGreen);
+TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNamesTheStep) {
+    const auto refusedRead = [](EngineRig& r) { r.Deliver(r.Frame({1, 0x83, 2})); };
+    const auto refusedWrite = [](EngineRig& r) { r.Deliver(r.Frame({1, 0x86, 3})); };
+    const auto alteredEcho = [](EngineRig& r) {
+        // The value's last digit changed, the LRC made to hold.
+        auto echo = r.Echo();
+        echo[12] = echo[12] == '0' ? '1' : '0';
+        const std::string lrc = ByteToHex(AsciiLrc(std::string(echo.begin(), echo.begin() + 13)));
+        echo[13] = lrc[0];
+        echo[14] = lrc[1];
+        r.Deliver(echo);
+    };
+    struct Case {
+        const char* what;
+        ScriptStep request;
+        std::function<void(MonitorState&)> before;
+        std::function<void(EngineRig&)> refuse;
+        std::function<bool(const MonitorState&)> after;
+        const char* told;  // nullptr: the user is told nothing
+        int advances;      // a poll stage given up moves on
+    } cases[] = {
+        {"a poll stage", {0x03, 0x4700, 2}, [](MonitorState&) {}, refusedRead,
+         [](const MonitorState& s) { return s.PollStage == 3; }, nullptr, 1},
+        {"an upload, a menu read waiting behind it", {0x03, 0x474C, 1, RequestKind::Upload},
+         [](MonitorState& s) {
+             s.UploadActive = s.MenuReadAllRequest = true;
+             s.UploadIndex = 41;
+         },
+         refusedRead, [](const MonitorState& s) { return !s.UploadActive && s.MenuReadAllRequest && s.RefreshPage; },
+         "The parameter upload stopped at step 42 of 256 (register 0x474C): the controller answered \" Read error : "
+         "illegal address  !!!\". The buffer was left as it was.",
+         0},
+        {"a download step", {0x06, 0x4704, 5, RequestKind::Write},
+         [](MonitorState& s) {
+             s.DownloadActive = s.WritePending = true;
+             s.DownloadStep = 12;
+         },
+         refusedWrite, [](const MonitorState& s) { return !s.DownloadActive && !s.WritePending && s.RefreshPage; },
+         "Writing the parameters stopped at step 13 of 99 (register 0x4704): the controller answered \"Write error : "
+         "illegal data     !!!\". What was written before stays written: the controller holds part of the buffer.",
+         0},
+        {"a ramp/soak write step", {0x06, 0x4768, 5, RequestKind::Write},
+         [](MonitorState& s) {
+             s.RampWriteRequest = s.WritePending = true;
+             s.RampWriteStep = 1;
+         },
+         alteredEcho, [](const MonitorState& s) { return !s.RampWriteRequest && !s.WritePending; },
+         "Writing the ramp/soak programs stopped at step 2 of 153 (register 0x4768): the controller answered \"Writing "
+         "data compare fail !!!\". What was written before stays written: the controller holds part of the programs.",
+         0},
+        {"a menu item's selection", {0x06, 0x112A, 0x2000 | 205, RequestKind::MenuSelect},
+         [](MonitorState& s) {
+             s.MenuReadAllRequest = true;
+             s.MenuItemNumber = 205;
+         },
+         alteredEcho, [](const MonitorState& s) { return !s.MenuReadAllRequest && !s.MenuSelectDone; },
+         "Reading all menu items stopped at menu item P205 (register 0x112A): the controller answered \"Writing data "
+         "compare fail !!!\". The items before it were read into the table.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig({c.request});
+        int rampEnded = 0, menuEnded = 0;
+        rig.hooks.RampTransferEnded = [&] { ++rampEnded; };
+        rig.hooks.MenuTransferEnded = [&](bool) { ++menuEnded; };
+        MonitorState& s = rig.state;
+        s.ModelLetter[0] = 'B';
+        s.WriteRegister = c.request.Register;
+        s.WriteValue = c.request.Data;
+        c.before(s);
+        rig.view.progressVisible = true;
+        rig.Start(CommMode::Ascii);
+        s.RefreshPage = false;
+        for (int k = 0; k < 3; ++k) {
+            c.refuse(rig);
+            // A refused write is dropped, and planned again by its transfer.
+            if (c.request.Kind == RequestKind::Write) s.WritePending = true;
+        }
+        EXPECT_TRUE(rig.view.told.empty());
+        EXPECT_EQ(rig.scheduler.advances, 0);
+        c.refuse(rig);
+        EXPECT_TRUE(c.after(s));
+        EXPECT_EQ(rig.scheduler.advances, c.advances);
+        // The controller answers: it is not taken for gone.
+        EXPECT_TRUE(rig.scheduler.dropped.empty());
+        if (c.told) {
+            ASSERT_EQ(rig.view.told.size(), 1u);
+            EXPECT_EQ(rig.view.told[0].Text, c.told);
+        } else {
+            EXPECT_TRUE(rig.view.told.empty());
+        }
+        EXPECT_EQ(rampEnded, c.request.Register == 0x4768 ? 1 : 0);
+        EXPECT_EQ(menuEnded, c.request.Register == 0x112A ? 1 : 0);
+        EXPECT_EQ(rig.view.progressVisible, c.request.Register != 0x474C && c.request.Register != 0x4704);
+        EXPECT_EQ(rig.view.errorShown[0], 4u);
+        EXPECT_EQ(rig.view.runLed[0], ColourRed);
+        EXPECT_EQ(rig.view.errColour, ColourRed);
+        // A good exchange turns the slot's LED green again.
+        std::vector<uint8_t> answer{1, 0x03, static_cast<uint8_t>(2 * c.request.Data)};
+        answer.resize(3 + answer[2]);
+        rig.Deliver(c.request.Function == 0x03 ? rig.Frame(answer) : rig.Echo());
+        EXPECT_EQ(rig.view.runLed[0], ColourGreen);
+    }
 }
 
 TEST(RequestEngine, AFailedOpenSaysWhyAndTakesNothing) {
@@ -272,6 +392,16 @@ TEST(RequestEngine, TheOlderModelAnswersIdentifyWithItsOwnFunction) {
         EXPECT_EQ(rig.scheduler.advances, 1);
         EXPECT_EQ(rig.state.CommErrorCode, 0);
     }
+    // The identify answer carries at least the three words asked.
+    for (auto [bytes, code] : {std::pair<uint8_t, int>{4, 80}, {6, 0}, {8, 0}}) {
+        EngineRig rig({{0x67, 0x0012, 3}}, 0);
+        rig.Start(CommMode::Ascii);
+        std::vector<uint8_t> body{1, 0x67, bytes, 0, 2, 0, 1};
+        body.resize(3 + bytes);
+        rig.Deliver(rig.Frame(body));
+        EXPECT_EQ(rig.state.CommErrorCode, code);
+        EXPECT_EQ(rig.scheduler.modelIds, code == 0 ? 1 : 0);
+    }
     // Past identification the same reply is a refused read.
     EngineRig rig;
     rig.Start(CommMode::Ascii);
@@ -291,10 +421,17 @@ TEST(RequestEngine, PollAnswersGoToRxWordsAndTheDecoderOfTheirStage) {
     EXPECT_EQ(rig.state.RxWords[0], 253u);
     EXPECT_EQ(rig.state.RxWords[1], 300u);
     EXPECT_EQ(live, 1);
-    // A read whose byte count disagrees with its length is a bad frame.
-    rig.Deliver(rig.Frame({1, 0x03, 6, 0x00, 0x01}));
-    EXPECT_EQ(rig.state.CommErrorCode, 80);
+    // A read whose byte count disagrees with its length is a bad frame; so
+    // is one with other words than asked (a late answer to another request).
+    for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{1, 0x03, 6, 0x00, 0x01},
+                                            std::vector<uint8_t>{1, 0x03, 4, 0x01, 0xFF, 0x00, 0x05},
+                                            std::vector<uint8_t>{1, 0x03, 8, 0, 1, 0, 2, 0, 3, 0, 4}}) {
+        rig.Deliver(rig.Frame(bad));
+        EXPECT_EQ(rig.state.CommErrorCode, 80);
+        EXPECT_EQ(rig.view.errMessage, MsgRcvFormatError);
+    }
     EXPECT_EQ(rig.scheduler.advances, 1);
+    EXPECT_EQ(live, 1);
     // A slot started afresh while the request was out: its answer is for a
     // stage no longer asked for, and is not decoded.
     rig.state.PollStage = 15;
@@ -302,6 +439,54 @@ TEST(RequestEngine, PollAnswersGoToRxWordsAndTheDecoderOfTheirStage) {
     EXPECT_EQ(page, 0);
     EXPECT_EQ(rig.scheduler.advances, 1);
     EXPECT_EQ(rig.state.CommErrorCode, 0);
+}
+
+TEST(RequestEngine, AnAnswerForATransferThatEndedWhileItWasOutIsStoredNowhere) {
+    struct Case {
+        const char* what;
+        ScriptStep request;
+        std::function<void(MonitorState&)> start;
+    } cases[] = {
+        // Each one answer short of its end.
+        {"upload", {0x03, 0x474C, 1, RequestKind::Upload},
+         [](MonitorState& s) {
+             s.UploadActive = true;
+             s.UploadIndex = 255;
+         }},
+        {"ramp/soak read", {0x03, 0x477F, 1, RequestKind::RampRead},
+         [](MonitorState& s) {
+             s.RampReadActive = true;
+             s.RampReadIndex = 280;
+         }},
+        {"menu level read", {0x03, 0x112B, 1, RequestKind::MenuLevel},
+         [](MonitorState& s) { s.MenuLoadRequest = s.MenuSelectDone = s.MenuStepSent = true; }},
+        {"menu item selection", {0x06, 0x112A, 0x2065, RequestKind::MenuSelect},
+         [](MonitorState& s) { s.MenuLoadRequest = s.MenuStepSent = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig({c.request});
+        int called = 0;
+        rig.hooks.RampReadDone = [&] { ++called; };
+        rig.hooks.MenuLevelLoaded = [&](int) { ++called; };
+        rig.state.ModelLetter[0] = 'B';
+        rig.state.ParameterBuffer.fill(0xEE);
+        c.start(rig.state);
+        rig.Start(CommMode::Ascii);
+        rig.engine.EndTransfers({});
+        const MonitorState before = rig.state;
+        rig.Deliver(c.request.Function == 0x06 ? rig.Echo() : rig.OneWord(0x12, 0x34));
+        EXPECT_EQ(called, 0);
+        EXPECT_TRUE(rig.view.told.empty());
+        EXPECT_EQ(rig.state.ParameterBuffer, before.ParameterBuffer);
+        EXPECT_EQ(rig.state.RampRawBuffer, before.RampRawBuffer);
+        EXPECT_EQ(rig.state.UploadIndex, before.UploadIndex);
+        EXPECT_EQ(rig.state.RampReadIndex, before.RampReadIndex);
+        EXPECT_FALSE(rig.state.MenuSelectDone || rig.state.MenuLevelDone);
+        // A sound answer all the same.
+        EXPECT_EQ(rig.state.CommErrorCode, 0);
+        EXPECT_EQ(rig.state.ErrorCount[0], 0u);
+    }
 }
 
 namespace {
@@ -388,8 +573,9 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheSettingsAndTrailerOrAfter560ModelGAn
         rig.state.RampReadRegister = model == 'G' ? 0x1200 : 0x474D;
         rig.view.progressVisible = true;
         rig.Start(CommMode::Ascii);
-        // Model 'B': the program image, then its settings registers 0x4767-0x477F.
-        const int answers = model == 'G' ? 560 : 256 + 25;
+        // Model 'B': the program image, then its settings registers 0x4767-0x477F;
+        // model 'G': its programs, then its start pattern and step.
+        const int answers = model == 'G' ? 562 : 256 + 25;
         std::vector<int> registers;
         for (int i = 0; i < answers; ++i) {
             const int high = model == 'B' && i >= 256 ? 0x10 : i;
@@ -401,6 +587,13 @@ TEST(RequestEngine, ARampSoakReadEndsWithTheSettingsAndTrailerOrAfter560ModelGAn
             if (model == 'G' && i == 10) {
                 EXPECT_EQ(rig.state.RampReadRegister, 0x1200 + 11);
             }
+        }
+        if (model == 'G') {
+            EXPECT_EQ(registers[558], 0x142F);
+            EXPECT_EQ(registers[559], 0x4767);
+            EXPECT_EQ(registers[560], 0x4760);
+            EXPECT_EQ(rig.state.Mirror.RampStartPattern, (560 & 0xFF) << 8 | (561 & 0xFF));
+            EXPECT_EQ(rig.state.Mirror.RampStartStep, (561 & 0xFF) << 8 | (562 & 0xFF));
         }
         if (model == 'B') {
             EXPECT_EQ(registers[254], 0x474D);
@@ -472,7 +665,7 @@ TEST(RequestEngine, ARampSoakStepThatKeepsFailingEndsTheTransferAtTheFourthFailu
     for (Fault fault : {Fault::Altered, Fault::Checksum, Fault::TimeoutThenGarbage}) {
         SCOPED_TRACE(static_cast<int>(fault));
         const bool write = fault == Fault::Altered;
-        EngineRig rig({{static_cast<uint8_t>(write ? 0x06 : 0x03), 0x4780, 5,
+        EngineRig rig({{static_cast<uint8_t>(write ? 0x06 : 0x03), 0x4780, static_cast<uint16_t>(write ? 5 : 1),
                         write ? RequestKind::Write : RequestKind::RampRead}});
         int ended = 0;
         rig.hooks.RampTransferEnded = [&] { ++ended; };
@@ -517,7 +710,13 @@ TEST(RequestEngine, ARampSoakStepThatKeepsFailingEndsTheTransferAtTheFourthFailu
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(rig.state.RampWriteRequest || rig.state.RampReadActive);
         ASSERT_EQ(rig.view.told.size(), 1u);
-        EXPECT_EQ(rig.view.told[0].Text, MsgRampStepFailed);
-        EXPECT_TRUE(rig.state.SlotRunning[0]);
+        // A step the controller does not take ends the transfer; a controller
+        // that gives no sound answer is treated as gone.
+        EXPECT_EQ(rig.view.told[0].Text,
+                  write ? "Writing the ramp/soak programs stopped at step 2 of 153 (register 0x4780): the controller "
+                          "answered \"Writing data compare fail !!!\". What was written before stays written: the "
+                          "controller holds part of the programs."
+                        : "DEVICE 1 does not answer and was disconnected: the transfer was stopped.");
+        EXPECT_EQ(rig.state.SlotRunning[0], write);
     }
 }

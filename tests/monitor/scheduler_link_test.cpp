@@ -3,6 +3,7 @@
 // simulated controllers on the pseudo-terminal logged them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <vector>
@@ -233,4 +234,96 @@ TEST(SchedulerLink, ALineHeldElsewhereLeavesTheSlotStoppedAndTheLineFree) {
     rig.engine.Slots.RunBt0Click(0);
     EXPECT_EQ(rig.arbiter.PortOwner(), OwnerMonitor);
     EXPECT_EQ(rig.Requests(1), std::vector<Req>{Identify(1)});
+}
+
+TEST(SchedulerLink, StoppingASlotThatDoesNotAnswerStopsNoOther) {
+    SchedulerLink rig(CommMode::Ascii);
+    // No controller behind DEVICE 2; DEVICE 1 has one.
+    rig.AddController(1, ControllerModel::B);
+    rig.engine.Slots.RunBt0Click(1);
+    rig.engine.Slots.RunBt0Click(0);
+    ASSERT_TRUE(rig.bus.Log().WaitFor(1, 5s));
+    ASSERT_TRUE(rig.state.RequestOutstanding);
+    // Cancel DEVICE 2 while its request is out.
+    rig.engine.Slots.RunBt0Click(1);
+    EXPECT_EQ(rig.state.RunningCount, 1);
+    // Any request to station 2 goes unanswered: its time-out is run out.
+    const auto toStation2 = [&] {
+        const auto log = rig.bus.Log().Records();
+        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [](const RequestRecord& r) { return r.Station == 2; }));
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        if (rig.state.RequestOutstanding && rig.state.AddressedSlot == 1) rig.RunOutReplyTimer();
+        return rig.state.ModelLetter[0] == 'B' && rig.bus.Log().Records().size() >= 30;
+    }));
+    EXPECT_EQ(toStation2(), 1u);
+    EXPECT_EQ(rig.state.RunningCount, 1);
+    EXPECT_TRUE(rig.state.SlotRunning[0]);
+    EXPECT_TRUE(rig.view.connected[0]);
+    EXPECT_EQ(rig.arbiter.PortOwner(), OwnerMonitor);
+}
+
+TEST(SchedulerLink, OneControllerAnsweringBadFramesStopsNoOtherFromBeingRead) {
+    const auto fault = [](void (*Set)(FaultSet&)) {
+        FaultSet f;
+        Set(f);
+        return f;
+    };
+    const struct Case {
+        const char* what;
+        CommMode mode;
+        FaultSet faults;
+    } cases[] = {
+        {"RTU, two bytes of noise ahead", CommMode::Rtu, fault([](FaultSet& f) { f.Noise = "\x55\x55"; })},
+        {"ASCII, two bytes of noise ahead", CommMode::Ascii, fault([](FaultSet& f) { f.Noise = "\x55\x55"; })},
+        {"RTU, a wrong checksum", CommMode::Rtu, fault([](FaultSet& f) { f.BadChecksum = true; })},
+        {"ASCII, another station's address", CommMode::Ascii, fault([](FaultSet& f) { f.WrongStation = true; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchedulerLink rig(c.mode);
+        // Station 3, DEVICE 3, answers every request with a bad frame.
+        for (uint8_t station = 1; station <= 4; ++station)
+            rig.AddController(station, ControllerModel::B, station == 3 ? c.faults : FaultSet{});
+        for (int slot = 0; slot < 4; ++slot) rig.engine.Slots.RunBt0Click(slot);
+        // An RTU answer that never completes by its length (an identify
+        // answer, or one behind noise) is ended by its time-out once it is in.
+        const auto runOut = [&] {
+            const int noise = rig.state.AddressedSlot == 2 ? static_cast<int>(c.faults.Noise.size()) : 0;
+            if (c.mode == CommMode::Rtu && rig.state.RequestOutstanding &&
+                rig.state.MonitorRxCount >= rig.state.RequestReplyLength + noise)
+                rig.RunOutReplyTimer();
+        };
+        ASSERT_TRUE(PumpUntil([&] {
+            runOut();
+            return !rig.state.SlotRunning[2];
+        }));
+        const size_t stopped = rig.bus.Log().Records().size();
+        const auto readSince = [&](int Station) {
+            const auto log = rig.bus.Log().Records();
+            return std::count_if(log.begin() + static_cast<long>(stopped), log.end(),
+                                 [&](const RequestRecord& r) { return r.Station == Station; });
+        };
+        ASSERT_TRUE(PumpUntil([&] {
+            runOut();
+            return readSince(1) >= 10 && readSince(2) >= 10 && readSince(4) >= 10;
+        }));
+        // Its identification went four times in a row, and never again.
+        const auto log = rig.bus.Log().Records();
+        std::vector<size_t> asked;
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].Station == 3) asked.push_back(i);
+        ASSERT_EQ(asked.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(asked[k], asked[0] + k);
+            EXPECT_EQ(log[asked[k]].Function, 0x67);
+        }
+        EXPECT_FALSE(rig.view.connected[2]);
+        for (int slot : {0, 1, 3}) {
+            EXPECT_TRUE(rig.state.SlotRunning[slot]);
+            EXPECT_EQ(rig.state.ModelLetter[slot], 'B');
+        }
+        EXPECT_EQ(rig.state.RunningCount, 3);
+        EXPECT_TRUE(LinkParts::Shown().empty());
+    }
 }

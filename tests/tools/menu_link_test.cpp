@@ -17,6 +17,7 @@
 #include "tests/app/modal_watch.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/menu/menu_items.h"
+#include "tools/menu/menu_requests.h"
 #include "ui_level_and_hide_form.h"
 
 using namespace std::chrono_literals;
@@ -198,4 +199,37 @@ TEST(MenuLink, ValuesTheControllerHoldsOutsideTheRangesAreShownAndNeverWrittenBa
     EXPECT_EQ(watch.Windows[0].Text.toStdString(), std::string("P104") + MsgMenuOutOfRange);
     PumpFor(50ms);
     EXPECT_EQ(rig.MenuRequests().size(), before);
+}
+
+TEST(MenuLink, ReadAllAndWriteAllEndAtTheFourthTryOfAnItemTheControllerDoesNotTake) {
+    const struct Case {
+        const char* what;
+        void (TLevelAndHide::*click)();
+        MenuReq step;
+        const char* told;
+    } cases[] = {
+        {"Read All", &TLevelAndHide::LoadAllMenuInfoBtnClick, Select(101),
+         "Reading all menu items stopped at menu item P101 (register 0x112A): the controller answered \"Writing data "
+         "compare fail !!!\". The items before it were read into the table."},
+        {"Write All", &TLevelAndHide::UploadAllMenuBtnClick, {0x112A, 101},
+         "Writing all menu items stopped at menu item P101 (register 0x112A): the controller answered \"Writing data "
+         "compare fail !!!\". What was written before stays written: the controller holds part of the menu settings."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuLink rig;
+        rig.bus.Edit(1, [](Station& s) { s.Faults().AlteredEcho = true; });
+        const size_t before = rig.MenuRequests().size();
+        (rig.form.*c.click)();
+        ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }));
+        EXPECT_EQ(rig.MenuRequests(before), std::vector<MenuReq>(4, c.step));
+        ASSERT_EQ(rig.view.told.size(), 1u);
+        EXPECT_EQ(rig.view.told[0].Text, c.told);
+        EXPECT_FALSE(rig.form.Controls().MenuBar->isVisibleTo(&rig.form));
+        // Polling goes on, and another Read All may start.
+        const size_t ended = rig.bus.Log().Records().size();
+        ASSERT_TRUE(PumpUntil([&] { return rig.bus.Log().Records().size() >= ended + 10; }));
+        EXPECT_EQ(rig.MenuRequests(before).size(), 4u);
+        EXPECT_EQ(AskMenuReadAll(rig.state).Outcome, MenuAsk::Started);
+    }
 }

@@ -114,15 +114,20 @@ TEST(RampLink, AModelGReadsItsProgramsWritesThemAndReadsBackWhatItWrote) {
     RampLink rig(CommMode::Ascii, ControllerModel::G);
     rig.SetRegister(ramp_registers::StartPattern, 2);
     rig.SetRegister(ramp_registers::StartStep, 5);
-    // The start pattern and step come from what the monitor's page read.
-    ASSERT_TRUE(PumpUntil([&] { return rig.state.Mirror.RampStartPattern == 2; }));
     size_t before = rig.bus.Log().Records().size();
     rig.Run(&TRampSoak::ReadSBtClick);
+    // The programs, then the start pattern and step.
     std::vector<int> expected;
     for (int r = 0x1200; r <= 0x142F; ++r) expected.push_back(r);
-    EXPECT_EQ(Addresses(rig.Requests(before, [](const RequestRecord& r) { return ReadOf(r, 0x1200, 0x142F); })),
+    expected.insert(expected.end(), {0x4767, 0x4760});
+    EXPECT_EQ(Addresses(rig.Requests(before,
+                                     [](const RequestRecord& r) {
+                                         return ReadOf(r, 0x1200, 0x142F) || ReadOf(r, 0x4767, 0x4767) ||
+                                                ReadOf(r, 0x4760, 0x4760);
+                                     })),
               expected);
     EXPECT_EQ(rig.form.Program(), rig.Controller());
+    EXPECT_EQ(rig.form.Program().StartPattern, 2);
     EXPECT_EQ(rig.form.Program().StartStep, 5);
     EXPECT_EQ(rig.form.CellText(1, 2), "100.0");
     EXPECT_EQ(rig.form.CellText(1, 35), "Pat. 1");
@@ -137,6 +142,7 @@ TEST(RampLink, AModelGReadsItsProgramsWritesThemAndReadsBackWhatItWrote) {
     ui.SPEdit->setText("-25.5");
     rig.form.SPEditKeyPress();
     ui.ProgStart->setCurrentIndex(4);
+    ui.ProgStartStep->setCurrentIndex(9);
     rig.form.ProgStartChange();
     const RampProgram written = rig.form.Program();
     ASSERT_EQ(written.SetPoint[255], -255);
@@ -149,10 +155,11 @@ TEST(RampLink, AModelGReadsItsProgramsWritesThemAndReadsBackWhatItWrote) {
     EXPECT_TRUE(ui.ReadSBt->isEnabled());
     EXPECT_TRUE(LinkParts::Shown().empty());
 
-    // The monitor's page reads the new start again before the next read.
-    ASSERT_TRUE(PumpUntil([&] { return rig.state.Mirror.RampStartPattern == 4; }));
+    // Read at once, before the monitor's page has read the new start.
     rig.Run(&TRampSoak::ReadSBtClick);
     EXPECT_EQ(rig.form.Program(), written);
+    EXPECT_EQ(ui.ProgStart->currentIndex(), 4);
+    EXPECT_EQ(ui.ProgStartStep->currentIndex(), 9);
     EXPECT_EQ(rig.form.CellText(16, 32), "-25.5");
 }
 
@@ -225,7 +232,10 @@ TEST(RampLink, AWriteWhoseEchoNeverMatchesEndsAtTheFourthTryAndGivesTheControlsB
     EXPECT_EQ(writes.size(), 4u);
     EXPECT_EQ(writes.back(), (RampWriteRequest{0x4767, 0}));
     ASSERT_EQ(rig.view.told.size(), 1u);
-    EXPECT_EQ(rig.view.told[0].Text, MsgRampStepFailed);
+    EXPECT_EQ(rig.view.told[0].Text,
+              "Writing the ramp/soak programs stopped at step 1 of 563 (register 0x4767): the controller answered "
+              "\"Writing data compare fail !!!\". What was written before stays written: the controller holds part of "
+              "the programs.");
     Ui::RampSoakForm& ui = rig.form.Controls();
     EXPECT_TRUE(ui.WrBt->isEnabled());
     EXPECT_TRUE(ui.ReadSBt->isEnabled());

@@ -108,7 +108,10 @@ TEST_F(TransferMessages, AFailedTransfersMessageStandsOnTopOverTheEditorInUse) {
             auto* found = qobject_cast<QMessageBox*>(&D);
             ASSERT_NE(found, nullptr);
             QMessageBox& box = *found;
-            EXPECT_EQ(box.text(), MsgRampStepFailed);
+            EXPECT_EQ(box.text().toStdString(),
+                      "Writing the ramp/soak programs stopped at step 1 of 563 (register 0x4767): the controller "
+                      "answered \"Writing data compare fail !!!\". What was written before stays written: the "
+                      "controller holds part of the programs.");
             // Over a window that stays on top, and on top itself: above
             // every window of the program, and the one the keys go to.
             EXPECT_THAT(c.owners, testing::Contains(box.parentWidget()));

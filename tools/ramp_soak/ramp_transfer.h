@@ -40,8 +40,9 @@ struct RampReadResult {
     std::optional<std::string> OutOfRange;
 };
 
-// The program a read of Kind left in the engine's RampRawBuffer; model 'G'
-// starts where the monitor last read (its page's start pattern and step).
+// The program a read of Kind left in the engine's RampRawBuffer; model 'G''s
+// start pattern and step, which its read reads after the programs, are in
+// the monitor's mirror of their registers.
 RampReadResult ProgramFromRead(const MonitorState& State, RampKind Kind);
 
 class RampTransfer {
