@@ -18,9 +18,7 @@ constexpr int RestoreRegisterA = 0x4724, RestoreRegister = 0x474E;
 constexpr int ClearAdjustRegisterA = 0x4725, ClearAdjustRegister = 0x474F;
 constexpr int KeyCount = 3;
 
-WriteTarget TargetOf(const MonitorState& S) {
-    return {ModelOf(S, S.SelectedSlot), S.Mirror.Unit, S.Mirror.DecimalPoint};
-}
+WriteTarget TargetOf(const MonitorState& S) { return {ModelOf(S, S.SelectedSlot), S.DecimalPoint[S.SelectedSlot]}; }
 }  // namespace
 
 bool QueueWrite(MonitorState& S, MonitorView& View, int Register, uint16_t Value, bool Unlock) {

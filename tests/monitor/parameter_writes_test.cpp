@@ -254,6 +254,7 @@ TEST(ParameterWriteEcho, AnOrdinaryWriteOfAModelCIsCheckedAfterTheKeyListsWereUs
         EngineRig rig({{0x06, 0x4701, 5, RequestKind::Write}});
         rig.state.ModelLetter[0] = ModelC;
         rig.state.ComWriteState[0] = 1;
+        rig.state.DecimalPoint[0] = 1;
         ParameterWrites writes(rig.state, rig.view);
         PasswordEntry entry(rig.state, rig.view);
         rig.state.SelectedSlot = 0;
