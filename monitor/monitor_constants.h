@@ -162,6 +162,8 @@ inline constexpr char MsgWriteOutOfRange[] =
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
+inline constexpr char MsgPageNotRead[] =
+    "The selected device's parameters are still being read: the change was not written.";
 inline constexpr char MsgRampStepFailed[] =
     "The controller's answer to the same ramp/soak request was wrong 4 times in a row: the transfer was stopped.";
 

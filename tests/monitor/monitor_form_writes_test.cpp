@@ -15,6 +15,7 @@
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "monitor/monitor_form.h"
+#include "monitor/parameter_page.h"
 #include "monitor/write_map.h"
 #include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
@@ -33,7 +34,7 @@ protected:
     }
 
     // A controller of the model at station 1 on COM1, 9600 7E1 ASCII, its
-    // slot connected and its page shown.
+    // slot connected and its page read.
     void Connect(ControllerModel Model) {
         bus.AddStation(MakeController(1, LineFormat{}, Model));
         bus.Start();
@@ -42,7 +43,7 @@ protected:
         DecodeProtocolCode(link.Settings);
         form.show();
         Control<QPushButton>("RunBt0")->click();
-        ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden() && PageRead(state); }));
     }
     ~MonitorWrites() override {
         form.close();
