@@ -21,6 +21,7 @@
 #include "sim/controller_models.h"
 #include "sim/security_keys.h"
 #include "sim/sim_bus.h"
+#include "tests/monitor/list_pick.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -77,9 +78,7 @@ TEST_F(MonitorWrites, AListsChoiceAndANumberGoToTheControllerAndComeBackOnThePag
     sv->setText("31.5");
     QTest::keyClick(sv, Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4701) == 315; }));
-    auto* runStop = Control<QComboBox>("RunStop");
-    runStop->setCurrentIndex(0);
-    emit runStop->activated(0);
+    Pick(*Control<QComboBox>("RunStop"), 0);
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4723) == 0; }));
     // A letter writes nothing; the page puts the controller's value back.
     sv->setText("3x");
