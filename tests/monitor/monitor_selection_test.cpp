@@ -4,14 +4,13 @@
 // opened again. Each page must show what its own controller holds, as it
 // does in a window that never showed another one, and Enter in a numeric
 // edit writes exactly the value shown, or nothing.
-#include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 #include <array>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
