@@ -66,7 +66,8 @@ PanelChanges PassEditEnter(MonitorState& S, const std::string& Text) {
     } else {
         out.Append(ShowAdjustControls(S, false));
         S.ServiceMode = false;
-        if (model == ModelC) out.Show("SecurityPL", true);
+        // In the PV RECORD view the trend stands where the security panel would.
+        if (model == ModelC && !S.Trend.TrendShown) out.Show("SecurityPL", true);
         if (model == ModelG) out.Show("AddFuncPL", true);
     }
     out.Show("FWVersion", true);

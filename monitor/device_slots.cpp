@@ -100,6 +100,8 @@ void DeviceSlots::LeavePagePass() {
 }
 
 void DeviceSlots::LeaveSelectedController() {
+    // Nothing is built from what its page held until the page is read again.
+    state_.Mirror = ParameterMirror{};
     state_.Unlocked = state_.UnlockPending = state_.ServiceMode = state_.WritePending = false;
     // A password for the controller left behind goes nowhere.
     state_.SecurityWrite = state_.KeyChoiceHeld = false;
@@ -124,10 +126,9 @@ void DeviceSlots::UpdateActiveDevice(int Slot) {
         for (int k = 1; k < SlotCount && next == NoSlot; ++k)
             if (s.SlotRunning[(Slot + k) % SlotCount]) next = (Slot + k) % SlotCount;
         Select(next);
-        if (IsSlot(next)) {
-            CallHook(hooks_.ApplyModelLayout);
-            view_.HighlightDevice(next, true);
-        }
+        // The page shows the new selection's controller, or none.
+        CallHook(hooks_.ApplyModelLayout);
+        if (IsSlot(next)) view_.HighlightDevice(next, true);
     }
     view_.ShowDeviceConnection(Slot, false);
 }

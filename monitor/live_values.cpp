@@ -131,6 +131,9 @@ StatusWords Stage6(MonitorState& S, int Slot) {
 
 void AfterStatus(MonitorState& S, int Slot, StatusWords Words, PanelChanges& Out) {
     const uint8_t model = S.ModelLetter[Slot];
+    // Only a model 'G' reads its cold junction in millivolts (stage 7): a
+    // slot's earlier controller leaves none behind.
+    if (model != ModelG) S.ColdJunctionMv[Slot] = 0;
     if (Selected(S, Slot)) {
         if (model != ModelC && !(Words.Refresh & (model == ModelG ? UnchangedBitG : UnchangedBit)))
             S.RefreshPage = true;
@@ -224,10 +227,10 @@ void Stage9(MonitorState& S, int Slot, PanelChanges& Out) {
     Out.Text(SlotName("CT2Dev", Slot), "CT2= " + FormatScaledValue(w[1], 1) + " A");
 }
 
-void Stage10(MonitorState& S, int Slot, const PanelReader& Panel, PanelChanges& Out) {
+void Stage10(MonitorState& S, int Slot, PanelChanges& Out) {
     S.RemoteValue[Slot] = static_cast<uint16_t>(S.RxWords[0]);
     // "0~20mA" and "4~20mA" are currents, the others voltages.
-    const char* unit = Panel.ItemIndex("RemoteTypeX") < 2 ? "mA" : "V";
+    const char* unit = S.RemoteType[Slot] < 2 ? "mA" : "V";
     Out.Text(SlotName("RemoteDev", Slot), "Rm= " + FormatScaledValue(S.RxWords[0], 3) + unit);
 }
 }  // namespace
@@ -293,7 +296,7 @@ PanelChanges ShowOutputsAndAlarms(const MonitorState& S, int Slot) {
         cool2 = S.Out2Type[Slot] != 0;
         break;
     case ModelG:
-        gauge1 = (S.Mirror.OptionWord & OptionGauge1) != 0;
+        gauge1 = (S.OptionWord[Slot] & OptionGauge1) != 0;
         if (mode > 3) {
             gauge2 = false;
             alarm3 = S.FirmwareVersion[Slot] >= Alarm3FirmwareG && mode < 6;
@@ -389,7 +392,7 @@ LiveOutcome DecodeMonitorValues(MonitorState& S, const PanelReader& Panel) {
         if (S.ModelLetter[slot] == ModelG) Stage9(S, slot, out);
         break;
     case 10:
-        if (S.ModelLetter[slot] == ModelG) Stage10(S, slot, Panel, out);
+        if (S.ModelLetter[slot] == ModelG) Stage10(S, slot, out);
         break;
     default: break;
     }

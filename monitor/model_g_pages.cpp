@@ -90,7 +90,7 @@ void Stage23(GPage& P) {
     m.PvFilter = P.W(2);
     m.OutputInverse = P.W(3);
     m.SvSlope = P.W(4);
-    m.RemoteType = P.W(5);
+    P.S.RemoteType[P.Slot] = P.W(5);
     m.TuneMode = P.W(6);
     P.Text("PVGainX", m.PvGain, 3);
     P.Text("PVFilterRange", m.PvFilterRange, 2);
@@ -98,9 +98,9 @@ void Stage23(GPage& P) {
     P.Out.Colour("Out1InvPL", (m.OutputInverse & 1) ? ColourPurple : ColourButtonFace);
     P.Out.Colour("Out2InvPL", (m.OutputInverse & 2) ? ColourPurple : ColourButtonFace);
     P.Text("SVSlope", m.SvSlope, P.Dp());
-    P.Out.Index("RemoteTypeX", m.RemoteType);
+    P.Out.Index("RemoteTypeX", P.S.RemoteType[P.Slot]);
     P.Out.Index("TuneModeX", m.TuneMode);
-    P.Out.Text("ATXLb", m.TuneMode == 0 ? "Auto tuning" : "Self tuning");
+    P.Out.Text("ATXLb", m.TuneMode == 0 ? CaptionAutoTuning : CaptionSelfTuning);
 }
 
 void Stage27(GPage& P) {
@@ -175,16 +175,18 @@ void Stage31(GPage& P) {
 }
 
 void Stage32(GPage& P) {
+    // The last stage of the page.
+    if (P.S.Mirror.Slot == P.Slot) P.S.Mirror.Complete = true;
     const uint16_t set = P.S.Mirror.PidSet;
     if (set > AutoPidSet) {
         // A set the controller should not have: nothing is kept for it.
-        P.Out.Text("PidSVLb", "PID SV");
+        P.Out.Text("PidSVLb", CaptionPidSv);
         P.Out.Text("PidSV", {});
         return;
     }
     auto& values = P.S.PidSetValues[P.Slot];
     values[set] = P.W(0);
-    P.Out.Text("PidSVLb", set == AutoPidSet ? "PID SV(auto)" : "PID SV" + std::to_string(set));
+    P.Out.Text("PidSVLb", std::string(CaptionPidSv) + (set == AutoPidSet ? "(auto)" : std::to_string(set)));
     P.Text("PidSV", values[set], P.Dp());
 }
 }  // namespace

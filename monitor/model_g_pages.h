@@ -10,3 +10,9 @@
 // The answer in RxWords of stage PollStage for PolledSlot; stages of the
 // other pages change nothing.
 PanelChanges DecodeModelGPage(MonitorState& S);
+
+// Captions of ATXLb by the tuning mode, and of PidSVLb before its PID set
+// is known.
+inline constexpr char CaptionAutoTuning[] = "Auto tuning";
+inline constexpr char CaptionSelfTuning[] = "Self tuning";
+inline constexpr char CaptionPidSv[] = "PID SV";

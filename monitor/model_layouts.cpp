@@ -5,6 +5,11 @@
 
 #include "app/message_strings.h"
 #include "monitor/access_codes.h"
+#include "monitor/model_g_pages.h"
+#include "monitor/parameter_page.h"
+#include "monitor/scaled_value.h"
+#include "monitor/slot_display.h"
+#include "monitor/write_map.h"
 
 namespace {
 using Names = std::initializer_list<std::string_view>;
@@ -112,6 +117,24 @@ constexpr std::string_view AdjustControls[] = {"OutType1LB", "OutputType1", "RTD
                                   "TCOfs",      "TCGainLb",    "TCGain",   "ColdJLb", "ColdJ",   "ClearBt1",  "ClearBt2"};
 constexpr std::string_view AdjustControlsNotA[] = {"OutputType2", "OutType2LB", "mVOfs", "mVOfsLb", "mVGain", "mVGainLb"};
 
+// Controls of one model only that share a place with the others' controls:
+// model 'G''s PV filter, the other models' output tuning, model 'C''s
+// output assignments.
+constexpr std::string_view PvFilterRow[] = {"PVFilterLb", "PVFilterRange", "PVFilter"};
+constexpr std::string_view OutputTuning[] = {"CurrLb", "CurrHi", "CurrLo"};
+constexpr std::string_view OutputAssignments[] = {"Out1Sel", "Out2Sel"};
+// Model 'G''s edits whose length the user may type is limited.
+constexpr std::string_view LimitedEditsG[] = {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"};
+constexpr int NarrowEdit = 5, WideEdit = 6;
+constexpr uint16_t WidePoint = 3;
+
+// The page's bit panels and its captions that follow the controller.
+constexpr std::string_view AlarmOptionPanels[] = {"SbyPL", "InvPL", "HoldPL", "PeakPL"};
+constexpr std::string_view OtherBitPanels[] = {"Exec8PL", "Exec9PL", "Exec10PL", "Exec11PL", "Exec12PL",
+                                               "Out1InvPL", "Out2InvPL"};
+// Texts of the page that are no parameter of the write tables.
+constexpr std::string_view ShownValues[] = {"UV", "ColdShow", "ColdmVShow"};
+
 uint8_t SelectedModel(const MonitorState& S) { return ModelOf(S, S.SelectedSlot); }
 
 // Models other than 'A' share one panel picture and lamp places.
@@ -162,14 +185,62 @@ PanelChanges LayoutModelG(MonitorState& S) {
 
 PanelChanges ApplyModelLayout(MonitorState& S) {
     PanelChanges out;
-    switch (SelectedModel(S)) {
+    const uint8_t model = SelectedModel(S);
+    switch (model) {
     case ModelA: out = LayoutModelA(S); break;
     case ModelB: out = LayoutModelB(S); break;
     case ModelC: out = LayoutModelC(S); break;
-    case ModelG: return LayoutModelG(S);
+    case ModelG: out = LayoutModelG(S); break;
     default: break;
     }
-    out.ShowAll(PidSetControls, false);
+    if (model != ModelG) out.ShowAll(PidSetControls, false);
+    out.ShowAll(PvFilterRow, model == ModelG);
+    out.ShowAll(OutputTuning, model != ModelG);
+    out.ShowAll(OutputAssignments, model == ModelC);
+    out.Append(TypedLengths(model, S.Mirror.DecimalPoint));
+    // A slot's status panel is model 'G''s; its page shows it.
+    if (IsSlot(S.SelectedSlot) && model != ModelG) out.Show(SlotName("StatusPl", S.SelectedSlot), false);
+    return out;
+}
+
+PanelChanges TypedLengths(uint8_t Model, uint16_t DevicePoint) {
+    PanelChanges out;
+    const int length = Model != ModelG ? 0 : DevicePoint == WidePoint ? WideEdit : NarrowEdit;
+    for (std::string_view edit : LimitedEditsG) out.TypedLength(edit, length);
+    return out;
+}
+
+PanelChanges ClearParameterPage(MonitorState& S) {
+    S.Mirror = ParameterMirror{};
+    PanelChanges out = EmptyFrontPanel();
+    for (std::string_view edit : WriteEditNames()) out.Text(edit, {});
+    for (std::string_view text : ShownValues) out.Text(text, {});
+    for (std::string_view list : WriteListNames()) out.Index(list, -1);
+    for (int alarm = 1; alarm <= 3; ++alarm)
+        for (std::string_view panel : AlarmOptionPanels)
+            out.Colour("ALMX" + std::to_string(alarm) + std::string(panel), ColourButtonFace);
+    for (std::string_view panel : OtherBitPanels) out.Colour(panel, ColourButtonFace);
+    out.Text("FWVersion", FirmwareCaption());
+    out.Text("PidSVLb", CaptionPidSv);
+    out.Text("ATXLb", CaptionAutoTuning);
+    // The control method's box as before any page was read.
+    out.Front("PIDBox");
+    out.ShowAll(Names{"ATLb", "AT"}, true);
+    out.Show("DTXTunePL", false);
+    return out;
+}
+
+PanelChanges ApplyWholeLayout(MonitorState& S, const std::string& PassEdit) {
+    PanelChanges out = ClearParameterPage(S);
+    out.Append(ApplyModelLayout(S));
+    if (IsSlot(S.SelectedSlot)) {
+        out.Append(ApplyParameterVisibility(S, PassEdit));
+        out.Append(ApplySecurityLock(S));
+    } else {
+        out.Show("SecurityPL", false);
+        out.Show("AddFuncPL", false);
+    }
+    out.Append(ShowAdjustControls(S, S.AdjustShown));
     return out;
 }
 
@@ -177,7 +248,7 @@ PanelChanges ApplyParameterVisibility(MonitorState& S, const std::string& PassEd
     PanelChanges out;
     const int slot = S.SelectedSlot;
     if (!IsSlot(slot)) return out;
-    const Inputs in{S.ModelLetter[slot], S.Out1Type[slot], S.Out2Type[slot], S.OutputMode[slot], S.Mirror.OptionWord};
+    const Inputs in{S.ModelLetter[slot], S.Out1Type[slot], S.Out2Type[slot], S.OutputMode[slot], S.OptionWord[slot]};
     const bool g = in.Model == ModelG;
     for (const Group& group : Groups) out.ShowAll(g ? group.ModelG : group.Plain, group.Shown(in));
     S.Alarm3Shown = Alarm3(in);
@@ -210,8 +281,9 @@ PanelChanges ApplyParameterVisibility(MonitorState& S, const std::string& PassEd
         out.Show("HeatCoolX", true);
         break;
     case ModelC:
-        // In service mode the security panel stays as the code field left it.
-        if (!serviceCode) out.Show("SecurityPL", true);
+        // In service mode the security panel stays as the code field left
+        // it; in the PV RECORD view the trend stands in its place.
+        if (!serviceCode && !S.Trend.TrendShown) out.Show("SecurityPL", true);
         out.Show("AddFuncPL", false);
         out.Text("HeatCoolLb", MsgOut1);
         out.Text("ComWLb", MsgOut2);
@@ -243,7 +315,8 @@ PanelChanges ApplySecurityLock(const MonitorState& S) {
         } else {
             out.Enable("AT", true);
             out.Enable("SV", true);
-            out.Index("Pointer", S.DecimalPoint[slot]);
+            // "None" also where tenths are shown rounded for want of a point.
+            out.Index("Pointer", S.DecimalPoint[slot] == TenthsRounded ? 0 : S.DecimalPoint[slot]);
         }
     } else {
         open = S.EditAllowed[slot] == 1;

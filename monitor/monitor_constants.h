@@ -164,6 +164,8 @@ inline constexpr char MsgWriteOutOfRange[] =
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
+inline constexpr char MsgPageNotRead[] =
+    "The selected device's parameters are still being read: the change was not written.";
 
 // Model 'G''s SV control (register 0x1120), as the list CtrlSVSetX shows it.
 inline constexpr uint16_t SvSlope = 1, SvRampSoak = 2, SvRemote = 3;

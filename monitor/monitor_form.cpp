@@ -168,7 +168,11 @@ void TPMonitor::Adr0LbClick(int Tag) {
     Guarded([&] { engine_.Slots.Adr0LbClick(Tag); });
 }
 
-void TPMonitor::FormShow() { engine_.Requests.FormShow(); }
+void TPMonitor::FormShow() {
+    engine_.Requests.FormShow();
+    // Opened again, nothing of a controller shown before stays.
+    CallHook(Hooks.ApplyModelLayout);
+}
 
 void TPMonitor::FormClose() {
     Guarded([&] { engine_.Slots.FormClose(); });

@@ -130,7 +130,7 @@ private:
     void DrawTrend(bool Full);
     void ConnectBufferMenus(const CommSettings& Settings);
     void ConnectWrites();
-    // A bit panel's click or a key list's drop-down: handled when true.
+    // A bit panel's click: handled when true.
     bool WritesEvent(QObject* Watched, QEvent* Event);
     // The control of a slot's row, by its name and the slot's number.
     template <class T>

@@ -19,7 +19,7 @@ void TPMonitor::InstallHooks() {
     };
     Hooks.DecodeParameterPage = [&s, &panel] { panel.Apply(DecodeParameterPage(s, panel)); };
     Hooks.DecodeAdjustPage = [&s, &panel] { panel.Apply(DecodeAdjustPage(s)); };
-    Hooks.ApplyModelLayout = [&s, &panel] { panel.Apply(ApplyModelLayout(s)); };
+    Hooks.ApplyModelLayout = [&s, &panel] { panel.Apply(ApplyWholeLayout(s, panel.Text("PassEdit"))); };
     Hooks.ApplyParameterVisibility = [&s, &panel] {
         panel.Apply(ApplyParameterVisibility(s, panel.Text("PassEdit")));
     };

@@ -1,7 +1,6 @@
 // The monitor window's parameter writes: its lists, numeric edits, bit
 // panels, restore and clear buttons, debug counters and key lists handed to
 // the widget-free writes, and the password dialog shown for a key.
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 
 #include "monitor/monitor_form_buffer.h"
 #include "monitor/monitor_form_writes.h"
@@ -25,11 +25,12 @@ void TPMonitor::ConnectWrites() {
     Hooks.ShowPasswordDialog = [this] { writes_->Password.Ask(); };
     PanelControls& panel = *panel_;
     for (std::string_view name : WriteListNames()) {
-        QComboBox* list = panel.Find<QComboBox>(name);
+        PanelLists::Handlers on;
         if (name == "PIDitemX")
-            connect(list, &QComboBox::activated, this, &TPMonitor::PIDSetCloseUp);
+            on.Chosen = [this](QComboBox&) { PIDSetCloseUp(); };
         else
-            connect(list, &QComboBox::activated, this, [this, list] { CtrlSetCloseUp(*list); });
+            on.Chosen = [this](QComboBox& List) { CtrlSetCloseUp(List); };
+        writes_->Lists.Watch(*panel.Find<QComboBox>(name), std::move(on));
     }
     for (std::string_view name : WriteEditNames()) {
         QLineEdit* edit = panel.Find<QLineEdit>(name);
@@ -54,32 +55,19 @@ void TPMonitor::ConnectWrites() {
         connect(button, &QPushButton::pressed, this, [this, button] { ClrBt0MouseDown(*button); });
     }
     for (const char* name : {"Pass1", "Pass2", "Pass3"}) {
-        // The list's drop-down shows and hides with its own window.
-        QWidget* popup = panel.Find<QComboBox>(name)->view()->window();
-        writes_->KeyPopups.insert(popup, TagOf(*panel.Find<QComboBox>(name)));
-        popup->installEventFilter(this);
+        PanelLists::Handlers on;
+        on.DroppedDown = [this](QComboBox&) { Pass3DropDown(); };
+        on.ClosedUp = [this](QComboBox& List) { Pass1CloseUp(List); };
+        writes_->Lists.Watch(*panel.Find<QComboBox>(name), std::move(on));
     }
 }
 
 bool TPMonitor::WritesEvent(QObject* Watched, QEvent* Event) {
     // Children still report while the window is taken down.
-    if (!writes_) return false;
-    if (Event->type() == QEvent::MouseButtonRelease) {
-        const auto click = writes_->Clicks.constFind(Watched);
-        if (click == writes_->Clicks.cend()) return false;
-        (*click)();
-        return true;
-    }
-    if (Event->type() != QEvent::Show && Event->type() != QEvent::Hide) return false;
-    const auto popup = writes_->KeyPopups.constFind(Watched);
-    if (popup == writes_->KeyPopups.cend()) return false;
-    if (Event->type() == QEvent::Show) {
-        Pass3DropDown();
-        return true;
-    }
-    // The list takes the item chosen after its drop-down has gone.
-    QComboBox* list = panel_->Find<QComboBox>("Pass" + std::to_string(*popup + 1));
-    QMetaObject::invokeMethod(this, [this, list] { Pass1CloseUp(*list); }, Qt::QueuedConnection);
+    if (!writes_ || Event->type() != QEvent::MouseButtonRelease) return false;
+    const auto click = writes_->Clicks.constFind(Watched);
+    if (click == writes_->Clicks.cend()) return false;
+    (*click)();
     return true;
 }
 

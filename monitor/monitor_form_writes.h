@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "monitor/monitor_form.h"
+#include "monitor/panel_lists.h"
 #include "monitor/parameter_writes.h"
 #include "monitor/password_form.h"
 
@@ -13,12 +14,12 @@ class QObject;
 
 struct TPMonitor::WriteParts {
     WriteParts(TPMonitor& Form, MonitorState& State, PanelControls& Panel)
-        : Writes(State, Form), Password(State, Form, Panel, &Form) {}
+        : Writes(State, Form), Password(State, Form, Panel, &Form), Lists(&Form) {}
 
     ParameterWrites Writes;
     TKRVPassword Password;
     // A bit panel's click handler.
     QHash<QObject*, std::function<void()>> Clicks;
-    // The drop-down of a key list, and the list's Tag.
-    QHash<QObject*, int> KeyPopups;
+    // The lists of the write table and the key lists.
+    PanelLists Lists;
 };

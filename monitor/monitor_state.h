@@ -113,6 +113,10 @@ struct MonitorState {
     PerSlot<uint16_t> AutoTuneState{};
     // Model 'G'.
     PerSlot<uint32_t> ModelGOptions{};
+    // The option word (0x471F) and the remote input's type (0x1105), as the
+    // slot's page last read them: they decide its own row's gauge and text.
+    PerSlot<uint16_t> OptionWord{};
+    PerSlot<uint16_t> RemoteType{};
     PerSlot<std::array<uint16_t, 3>> EventMode{};
     // Output 1 high and low, output 2 high and low limits.
     PerSlot<std::array<uint16_t, 4>> OutputLimit{};

@@ -54,7 +54,9 @@ void PanelChanges::Front(std::string_view Name) {
     Pick(Name);
     Add(Name, PanelAction::Front, 0);
 }
-void PanelChanges::MaxLength(std::string_view Name, int Characters) { Add(Name, PanelAction::MaxLength, Characters); }
+void PanelChanges::TypedLength(std::string_view Name, int Characters) {
+    Add(Name, PanelAction::TypedLength, Characters);
+}
 void PanelChanges::RemoveItem(std::string_view Name, int Position) { Add(Name, PanelAction::RemoveItem, Position); }
 void PanelChanges::AppendItem(std::string_view Name, std::string Item) {
     Add(Name, PanelAction::AppendItem, 0, std::move(Item));

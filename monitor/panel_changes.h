@@ -21,7 +21,7 @@ enum class PanelAction : uint8_t {
     FontSize,    // in points at the design height; the window scales it
     Align,       // a PanelAlign
     Front,       // on top of what shares its place, which is hidden
-    MaxLength,   // an edit's longest text
+    TypedLength,  // the longest text the user may type into an edit; 0 none
     RemoveItem,  // a list's item at position Value
     AppendItem,  // a list's item Text added at the end
     ShiftLeft,   // left edge: the designed place moved by Value design pixels
@@ -54,7 +54,8 @@ public:
     // on top of the others around it.
     void Pick(std::string_view Name);
     void Front(std::string_view Name);
-    void MaxLength(std::string_view Name, int Characters);
+    // What the user types is limited; what the program shows is whole.
+    void TypedLength(std::string_view Name, int Characters);
     void RemoveItem(std::string_view Name, int Position);
     void AppendItem(std::string_view Name, std::string Item);
     void ShiftLeft(std::string_view Name, int DesignPixels);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QValidator>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +36,27 @@ void SetPaletteColour(QWidget* W, QPalette::ColorRole Role, uint32_t Colour) {
 QGroupBox* RadioGroup(QObject* O) {
     auto* box = qobject_cast<QGroupBox*>(O);
     return box && !RadioButtons(*box).isEmpty() ? box : nullptr;
+}
+
+// An edit's limit on what the user types: the text shown by the program is
+// taken as it is, and so is Enter on it; a text the user makes may be at
+// most Longest characters (0: any length).
+class TypedLengthLimit : public QValidator {
+public:
+    using QValidator::QValidator;
+    void SetLongest(int Characters) { longest_ = Characters; }
+    void SetShown(const QString& Text) { shown_ = Text; }
+    State validate(QString& Input, int&) const override {
+        return longest_ <= 0 || Input.size() <= longest_ || Input == shown_ ? Acceptable : Invalid;
+    }
+
+private:
+    int longest_ = 0;
+    QString shown_;
+};
+
+TypedLengthLimit* LimitOf(QLineEdit& Edit) {
+    return Edit.findChild<TypedLengthLimit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 }  // namespace
 
@@ -83,9 +105,10 @@ void PanelControls::ApplyOne(const PanelChange& C) {
     case PanelAction::Text:
         if (auto* label = qobject_cast<QLabel*>(object))
             label->setText(text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(object))
+        else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+            if (TypedLengthLimit* limit = LimitOf(*edit)) limit->SetShown(text);
             edit->setText(text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(object))
+        } else if (auto* button = qobject_cast<QAbstractButton*>(object))
             button->setText(text);
         else if (combo)
             combo->setCurrentIndex(combo->findText(text));
@@ -143,8 +166,16 @@ void PanelControls::ApplyOne(const PanelChange& C) {
     case PanelAction::Front:
         if (widget) widget->raise();
         break;
-    case PanelAction::MaxLength:
-        if (auto* edit = qobject_cast<QLineEdit*>(object)) edit->setMaxLength(C.Value);
+    case PanelAction::TypedLength:
+        if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+            TypedLengthLimit* limit = LimitOf(*edit);
+            if (!limit) {
+                limit = new TypedLengthLimit(edit);
+                limit->SetShown(edit->text());
+                edit->setValidator(limit);
+            }
+            limit->SetLongest(C.Value);
+        }
         break;
     case PanelAction::RemoveItem:
         if (combo && C.Value >= 0 && C.Value < combo->count()) combo->removeItem(C.Value);

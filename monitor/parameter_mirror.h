@@ -3,10 +3,20 @@
 // per parameter, by meaning: model 'A' reads some of them from other
 // registers than models 'B', 'C' and 'G' (named here). The page decoders
 // fill it; the writes, the download and the ramp/soak editor read it.
+//
+// It holds one controller's values only: a selection change starts it
+// afresh, and nothing is built from it until that controller's page has
+// been read whole.
 #include <array>
 #include <cstdint>
 
+#include "monitor/monitor_constants.h"
+
 struct ParameterMirror {
+    // The slot whose page the values are from; NoSlot before any is read.
+    uint16_t Slot = NoSlot;
+    // A whole page pass of that slot has been read.
+    bool Complete = false;
     // Stage 15.
     uint16_t LockCode = 0;                    // 0x471E ('A': from 0x4731)
     std::array<uint16_t, 3> AlarmMode{};      // 0x4720-0x4722 ('A': 0x4715, 0x4716)
@@ -22,7 +32,6 @@ struct ParameterMirror {
     uint16_t TuneOutHigh = 0;     // 0x4715 ('A': 0x470C)
     uint16_t TuneOutLow = 0;      // 0x4716 ('A': 0x470D)
     uint16_t ExecBits = 0;        // 0x4717, model 'G'
-    uint16_t OptionWord = 0;      // 0x471F, model 'G'
     uint16_t Pb = 0;              // 0x470C ('A': 0x4708)
     uint16_t Ti = 0;              // 0x470D ('A': 0x4709)
     uint16_t Td = 0;              // 0x470E ('A': 0x470A)
@@ -42,7 +51,6 @@ struct ParameterMirror {
     uint16_t PvFilter = 0;                     // 0x1102
     uint16_t OutputInverse = 0;                // 0x1103
     uint16_t SvSlope = 0;                      // 0x1104
-    uint16_t RemoteType = 0;                   // 0x1105
     uint16_t TuneMode = 0;                     // 0x1106
     uint16_t PidSet = 0;                       // 0x4756
     uint16_t FuzzyDeadband = 0;                // 0x1128

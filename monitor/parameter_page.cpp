@@ -10,9 +10,6 @@
 #include "monitor/scaled_value.h"
 
 namespace {
-// Model 'G' controls whose text grows to six characters with three decimals.
-constexpr std::string_view WideEditsG[] = {"SV", "PidSV", "RangeHi", "RangeLo", "RemoteTop", "RemoteBottom"};
-constexpr int NarrowEdit = 5, WideEdit = 6;
 // Units: temperatures ("F", "C") are held in tenths when no decimal point is set.
 constexpr uint16_t UnitEu = 2;
 // Control methods.
@@ -45,6 +42,11 @@ struct Page {
 void Stage15(Page& P) {
     MonitorState& s = P.S;
     ParameterMirror& m = s.Mirror;
+    if (m.Slot != P.Slot) {
+        // The first page of this controller: nothing of another one stays.
+        m = ParameterMirror{};
+        m.Slot = static_cast<uint16_t>(P.Slot);
+    }
     if (P.Model == ModelA) {
         const uint16_t v = P.W(0);
         m.LockCode = static_cast<uint16_t>(v / 15 + v % 10 / 2);
@@ -60,12 +62,9 @@ void Stage15(Page& P) {
             m.DecimalPoint = P.W(5);
             P.Out.Index("Pointer", m.DecimalPoint);
             s.DecimalPoint[P.Slot] = m.DecimalPoint;
-        } else if (const int chosen = P.Panel.ItemIndex("Pointer"); chosen >= 0) {
-            // Model 'C' holds its decimal point in the window.
-            s.DecimalPoint[P.Slot] = static_cast<uint16_t>(chosen);
         }
-        if (P.G())
-            for (std::string_view edit : WideEditsG) P.Out.MaxLength(edit, m.DecimalPoint == 3 ? WideEdit : NarrowEdit);
+        // Model 'C' holds no decimal point: its slot keeps the one chosen for it.
+        if (P.G()) P.Out.Append(TypedLengths(ModelG, m.DecimalPoint));
         if (s.DecimalPoint[P.Slot] == 0 && m.Unit < UnitEu) s.DecimalPoint[P.Slot] = TenthsRounded;
     }
     P.Out.Index(P.G() ? "ATX" : "AT", s.AutoTuneState[P.Slot]);
@@ -121,7 +120,7 @@ void Stage16(Page& P) {
 // Model 'G': the option word adjusts HeatCoolX and the output tuning rows.
 void OptionWord(Page& P, uint16_t Word) {
     MonitorState& s = P.S;
-    s.Mirror.OptionWord = Word;
+    s.OptionWord[P.Slot] = Word;
     if (Word != s.OptionWordSeen) {
         s.OptionWordSeen = Word;
         const int items = P.Panel.ItemCount("HeatCoolX");
@@ -283,10 +282,14 @@ void Stage19(Page& P) {
         if (a) {
             P.Text("OUTQ1", s.OutputPercent1[slot], TenthsRounded);
         } else if (!P.G()) {
-            P.Text("OUTQ1", s.OutputPercent1[slot], 1);
-            P.Text("OUTQ2", s.OutputPercent2[slot], 1);
+            // Models 'B' and 'C' hold their manual outputs in the output
+            // levels, the registers these edits write.
+            P.Text("OUTQ1", s.Out1Level[slot], 1);
+            P.Text("OUTQ2", s.Out2Level[slot], 1);
         }
     }
+    // Models 'A', 'B' and 'C' end their page here.
+    if (!P.G()) m.Complete = true;
     P.Out.Append(ApplyParameterVisibility(s, P.Panel.Text("PassEdit")));
     P.Out.Append(ApplySecurityLock(s));
     if (!s.ParaPanelShown && !s.Trend.TrendShown) {
@@ -298,6 +301,18 @@ void Stage19(Page& P) {
 
 std::string FirmwareCaption(uint16_t Version) {
     return MsgFwVersion + std::to_string(Version >> 8) + "." + ByteToHex(static_cast<uint8_t>(Version & 0xFF));
+}
+
+std::string FirmwareCaption() {
+    std::string caption = MsgFwVersion;
+    while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+    return caption;
+}
+
+bool PageRead(const MonitorState& S) {
+    const int slot = S.SelectedSlot;
+    if (!IsSlot(slot)) return false;
+    return LockedC(S, slot) || (S.Mirror.Slot == slot && S.Mirror.Complete);
 }
 
 PanelChanges DecodeParameterPage(MonitorState& S, const PanelReader& Panel) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/message_strings.h"
+#include "monitor/parameter_page.h"
 #include "monitor/write_map.h"
 
 namespace {
@@ -18,10 +19,15 @@ constexpr int RestoreRegisterA = 0x4724, RestoreRegister = 0x474E;
 constexpr int ClearAdjustRegisterA = 0x4725, ClearAdjustRegister = 0x474F;
 constexpr int KeyCount = 3;
 
-WriteTarget TargetOf(const MonitorState& S) {
-    return {ModelOf(S, S.SelectedSlot), S.Mirror.Unit, S.Mirror.DecimalPoint};
-}
+WriteTarget TargetOf(const MonitorState& S) { return {ModelOf(S, S.SelectedSlot), S.DecimalPoint[S.SelectedSlot]}; }
 }  // namespace
+
+bool ParameterWrites::PageReady() {
+    if (!IsSlot(state_.SelectedSlot)) return false;
+    if (PageRead(state_)) return true;
+    view_.TellUser(MsgPageNotRead);
+    return false;
+}
 
 bool QueueWrite(MonitorState& S, MonitorView& View, int Register, uint16_t Value, bool Unlock) {
     if (S.DownloadActive || S.BroadcastActive || S.RampWriteRequest) {
@@ -49,6 +55,7 @@ void ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
         s.RefreshPage = true;
         break;
     case ParameterWrite::Outcome::Write:
+        if (!PageReady()) break;
         if (w.AnyGate || WriteGateOpen(s)) QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
         break;
     default: break;
@@ -57,7 +64,7 @@ void ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
 
 void ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text) {
     MonitorState& s = state_;
-    if (!IsSlot(s.SelectedSlot)) return;
+    if (!PageReady()) return;
     const ParameterWrite w = MapNumericWrite(Edit, Text, TargetOf(s));
     switch (w.Result) {
     case ParameterWrite::Outcome::BadText:
@@ -80,7 +87,7 @@ void ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Te
 
 PanelChanges ParameterWrites::ToggleBit(int Register, uint16_t Base, int Bit, const std::string& Panel) {
     PanelChanges out;
-    if (!IsSlot(state_.SelectedSlot)) return out;
+    if (!PageReady()) return out;
     const auto mask = static_cast<uint16_t>(1u << Bit);
     const bool set = !(Base & mask);
     if (QueueWrite(state_, view_, Register, static_cast<uint16_t>(Base ^ mask), false))
@@ -107,7 +114,7 @@ PanelChanges ParameterWrites::Out1InvPLClick(int Tag) {
 }
 
 void ParameterWrites::ClearBt1Click(bool Restore, MonitorDialogs& Dialogs) {
-    if (!IsSlot(state_.SelectedSlot)) return;
+    if (!PageReady()) return;
     if (!Dialogs.AskOkCancel(Restore ? MsgConfirmRestoreDefault : MsgConfirmClearFactory)) return;
     // Polling went on while the question was open.
     MonitorState& s = state_;

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter page's writes: each change of a list, a numeric edit, a bit
 // panel or the restore and clear buttons becomes the one pending write to
-// the selected controller, which the scheduler sends ahead of polling; and
+// the selected controller, which the scheduler sends ahead of polling, once
+// that controller's page has been read; and
 // the debug panel's counters and the security key lists. Widget-free: the
 // window passes the control's name with its choice or text, and applies the
 // colours returned.
@@ -47,6 +48,9 @@ public:
     bool Pass1CloseUp(int Tag, int Item, bool PasswordOpen);
 
 private:
+    // The selected controller's page has been read, so that a write from it
+    // is built from its own values; else the user is told and it is not.
+    bool PageReady();
     PanelChanges ToggleBit(int Register, uint16_t Base, int Bit, const std::string& Panel);
 
     MonitorState& state_;

@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view FrontPanelTexts[] = {"PVDisp", "SVDisp"};
 constexpr std::string_view FrontPanelLamps[] = {"ATLED",   "O1LED",   "O2LED", "ALM1LED",
                                                 "ALM2LED", "ALM3LED", "DegC",  "DegF"};
-constexpr std::string_view FrontPanelHidden[] = {"ParaPL", "DrawIme", "O1Lb", "O2Lb", "Out1Qty", "Out2Qty"};
+constexpr std::string_view FrontPanelGauges[] = {"O1Lb", "O2Lb", "Out1Qty", "Out2Qty"};
+constexpr std::string_view SelectedPanels[] = {"ParaPL", "SecurityPL", "DrawIme"};
 // A slot's gauges, output labels and alarm lamps.
 constexpr std::string_view SlotOutputs[] = {"OUT1", "OUT2", "O1Lb", "O2Lb"};
 constexpr std::string_view SlotGauges[] = {"OUT1", "OUT2"};
@@ -18,11 +19,17 @@ constexpr std::string_view SlotAlarmLamps[] = {"ALM1LED", "ALM2LED", "ALM3LED"};
 constexpr std::string_view SlotAlarmLabels[] = {"ALM1LB", "ALM2LB", "ALM3LB"};
 }  // namespace
 
-PanelChanges ClearFrontPanel() {
+PanelChanges EmptyFrontPanel() {
     PanelChanges out;
     for (std::string_view name : FrontPanelTexts) out.Text(name, {});
     for (std::string_view name : FrontPanelLamps) out.Colour(name, ColourGrey);
-    out.ShowAll(FrontPanelHidden, false);
+    out.ShowAll(FrontPanelGauges, false);
+    return out;
+}
+
+PanelChanges ClearFrontPanel() {
+    PanelChanges out = EmptyFrontPanel();
+    out.ShowAll(SelectedPanels, false);
     return out;
 }
 

@@ -6,6 +6,9 @@
 
 #include "monitor/panel_changes.h"
 
+// The front panel's displays emptied, its lamps off and its output gauges
+// hidden; ClearFrontPanel also hides the panels of a selected controller.
+PanelChanges EmptyFrontPanel();
 PanelChanges ClearFrontPanel();
 PanelChanges ClearDeviceSlot(int Slot);
 PanelChanges HighlightDevice(int Slot, bool On);

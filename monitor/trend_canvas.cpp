@@ -43,12 +43,18 @@ void TrendCanvas::DrawTrendScale(QPainter& P, TrendState& T, int Slot) {
 void TrendCanvas::LineTo(QPainter& P, TrendState& T, const TrendPoint& Point) {
     const TrendGeometry& g = T.Geometry;
     P.setPen(Qt::white);
-    P.drawLine(T.TrendLastX, T.TrendLastY, Point.X, Point.Y);
+    if (!Point.Gap) {
+        // After a gap the trace starts again at its next value.
+        const QPoint to(Point.X, Point.Y);
+        P.drawLine(T.TrendLastGap ? to : QPoint(T.TrendLastX, T.TrendLastY), to);
+    }
     T.TrendLastX = Point.X;
     T.TrendLastY = Point.Y;
+    T.TrendLastGap = Point.Gap;
     if (!Point.Mark) return;
+    // Within the plot: the time axis is not marked.
     P.setPen(QPen(GridColour, 1, Qt::DotLine));
-    P.drawLine(Point.X, g.TrendTop, Point.X, g.TrendBottom);
+    P.drawLine(Point.X, g.TrendTop, Point.X, g.TrendBottom - 1);
     if (Point.Label.empty()) return;
     // The value stands left of its mark.
     const QString text = QString::fromStdString(Point.Label);
@@ -82,11 +88,21 @@ void TrendCanvas::DrawTrendStep(TrendState& T, int Slot) {
     QPainter painter(&image_);
     painter.setFont(LabelFont(g));
     if (step.Scroll) {
-        // The plot moves one pixel left; the axis stays.
-        const int from = g.TrendLeft + 2;
-        const QImage area = image_.copy(from, 0, g.TrendCanvasWidth - from, g.TrendCanvasHeight);
-        painter.drawImage(from - 1, 0, area);
+        ScrollPlot(painter, T);
         --T.TrendLastX;
     }
     LineTo(painter, T, step.Point);
+}
+
+void TrendCanvas::ScrollPlot(QPainter& P, const TrendState& T) {
+    const TrendGeometry& g = T.Geometry;
+    // Between the value axis and the right edge of the box, above the time
+    // axis: the axes, the grid's reach past the box and the labels stay.
+    const QRect plot(g.TrendLeft + 1, g.TrendTop, g.TrendRight - g.TrendLeft, g.TrendBottom - g.TrendTop);
+    const QImage area = image_.copy(plot.adjusted(1, 0, 0, 0));
+    P.drawImage(plot.left(), plot.top(), area);
+    P.fillRect(plot.right(), plot.top(), 1, plot.height(), Qt::black);
+    P.setPen(GridColour);
+    for (const TrendGridLine& line : TrendGrid(T))
+        if (plot.contains(plot.right(), line.Y)) P.drawPoint(plot.right(), line.Y);
 }

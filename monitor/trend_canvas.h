@@ -21,6 +21,9 @@ public:
 private:
     void DrawTrendAxes(QPainter& P, const TrendGeometry& G);
     void DrawTrendScale(QPainter& P, TrendState& T, int Slot);
+    // The plot area, inside the axes, moved one pixel to the left; the
+    // column it leaves on the right drawn anew with its grid.
+    void ScrollPlot(QPainter& P, const TrendState& T);
     // A line from the last point drawn; a mark and its value when due.
     void LineTo(QPainter& P, TrendState& T, const TrendPoint& Point);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "monitor/scaled_value.h"
 #include "monitor/trend_scale.h"
@@ -22,19 +24,32 @@ int Pixels(const TrendState& T, int Values) { return ValuePixels(T.Scale, Values
 int Width(const TrendState& T) { return std::clamp(T.Geometry.TrendWidth(), 1, TrendRingSize); }
 
 TrendPoint PointAt(const TrendState& T, int X, int Value, int Counter, int Column) {
-    TrendPoint p{X, TrendY(T, Value), Counter % MarkEvery == 0, {}};
-    if (p.Mark && Column > LabelFromColumn) p.Label = TrendMarkLabel(Value);
+    const bool gap = Value == TrendNoValue;
+    TrendPoint p{X, gap ? 0 : TrendY(T, Value), Counter % MarkEvery == 0, {}, gap};
+    if (p.Mark && !gap && Column > LabelFromColumn) p.Label = TrendMarkLabel(Value);
     return p;
+}
+
+// The slot's process value, or nothing while its input shows no value
+// ("No connect", "Input error", ...).
+std::optional<int> PvSample(const MonitorState& S, int Slot) {
+    if (S.SensorStatus[Slot] != 0) return std::nullopt;
+    return SignedWord(S.SlotPV[Slot]);
 }
 
 void Rescan(MonitorState& S, int Slot) {
     TrendState& T = S.Trend;
     const auto& ring = T.TrendRing[Slot];
-    const auto [lo, hi] = std::minmax_element(ring.begin(), ring.begin() + Width(T));
-    if (*hi == T.TrendMax[Slot] && *lo == T.TrendMin[Slot]) return;
-    T.TrendMax[Slot] = *hi;
-    T.TrendMin[Slot] = *lo;
-    if (Slot == S.SelectedSlot && Pixels(T, T.TrendRange - (*hi - *lo)) > RescaleShrink) T.TrendDrawnSlot = NoSlot;
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+    for (int i = 0; i < Width(T); ++i) {
+        if (ring[i] == TrendNoValue) continue;
+        lo = std::min(lo, ring[i]);
+        hi = std::max(hi, ring[i]);
+    }
+    if (lo > hi || (hi == T.TrendMax[Slot] && lo == T.TrendMin[Slot])) return;
+    T.TrendMax[Slot] = hi;
+    T.TrendMin[Slot] = lo;
+    if (Slot == S.SelectedSlot && Pixels(T, T.TrendRange - (hi - lo)) > RescaleShrink) T.TrendDrawnSlot = NoSlot;
 }
 }  // namespace
 
@@ -44,6 +59,7 @@ void EmptyTrend(TrendState& T, int Slot) {
     T.TrendWrapped[Slot] = false;
     T.TrendTicks[Slot] = 0;
     T.TrendMax[Slot] = T.TrendMin[Slot] = 0;
+    T.TrendValued[Slot] = false;
     if (T.TrendDrawnSlot == Slot) T.TrendDrawnSlot = NoSlot;
 }
 
@@ -58,18 +74,21 @@ TrendDraw SampleTrend(MonitorState& S) {
     TrendState& T = S.Trend;
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!S.SlotRunning[slot]) continue;
-        const int value = SignedWord(S.SlotPV[slot]);
+        const std::optional<int> value = PvSample(S, slot);
         // The ring wraps before it is written, so no sample lands past it.
         if (T.TrendPos[slot] >= Width(T)) {
             T.TrendPos[slot] = 0;
             T.TrendWrapped[slot] = true;
         }
-        T.TrendRing[slot][T.TrendPos[slot]] = value;
-        if (T.TrendPos[slot] < 2 && !T.TrendWrapped[slot]) {
-            T.TrendMax[slot] = T.TrendMin[slot] = value;
+        T.TrendRing[slot][T.TrendPos[slot]] = value.value_or(TrendNoValue);
+        if (!value) {
+            // A gap neither widens the range nor moves the scale.
+        } else if ((T.TrendPos[slot] < 2 && !T.TrendWrapped[slot]) || !T.TrendValued[slot]) {
+            T.TrendMax[slot] = T.TrendMin[slot] = *value;
+            T.TrendValued[slot] = true;
         } else {
-            T.TrendMax[slot] = std::max(T.TrendMax[slot], value);
-            T.TrendMin[slot] = std::min(T.TrendMin[slot], value);
+            T.TrendMax[slot] = std::max(T.TrendMax[slot], *value);
+            T.TrendMin[slot] = std::min(T.TrendMin[slot], *value);
         }
         if (T.TrendWrapped[slot] && T.TrendTicks[slot] % RescanEvery == 0) Rescan(S, slot);
     }
@@ -94,8 +113,10 @@ void ScaleTrend(TrendState& T, int Slot) {
     T.TrendRange = T.TrendMax[Slot] - T.TrendMin[Slot];
     T.Scale = FitScale(T.TrendRange, TrendLimit(g), true);
     CentreOn(T.Scale, T.TrendMin[Slot] + T.TrendRange / 2, g.TrendBottom);
+    const int first = T.TrendRing[Slot][T.TrendStart];
     T.TrendLastX = g.TrendLeft + 1;
-    T.TrendLastY = TrendY(T, T.TrendRing[Slot][T.TrendStart]);
+    T.TrendLastGap = first == TrendNoValue;
+    T.TrendLastY = T.TrendLastGap ? 0 : TrendY(T, first);
 }
 
 int TrendY(const TrendState& T, int Value) { return ValueToY(T.Scale, T.Geometry.TrendBottom, Value) + 1; }
@@ -129,7 +150,7 @@ TrendStep TrendStepFor(const TrendState& T, int Slot) {
     if (!IsSlot(Slot)) return step;
     const TrendGeometry& g = T.Geometry;
     const int value = T.TrendRing[Slot][std::min(T.TrendPos[Slot], Width(T) - 1)];
-    const int y = TrendY(T, value);
+    const int y = value == TrendNoValue ? BandTop : TrendY(T, value);
     if (y > g.TrendBottom - BandBottomMargin || y < BandTop) {
         step.Redraw = true;
         return step;

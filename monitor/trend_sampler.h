@@ -14,8 +14,9 @@ void ResetTrend(TrendState& T);
 
 enum class TrendDraw { None, Step, Full };
 
-// One second's sample of every running slot; what the selected slot's
-// trace needs drawn now. AdvanceTrend follows once it is drawn.
+// One second's sample of every running slot (TrendNoValue where its input
+// shows no value); what the selected slot's trace needs drawn now.
+// AdvanceTrend follows once it is drawn.
 TrendDraw SampleTrend(MonitorState& S);
 void AdvanceTrend(MonitorState& S);
 
@@ -37,6 +38,7 @@ struct TrendPoint {
     int X, Y;
     bool Mark;          // every 60th sample: a dotted line at X
     std::string Label;  // the value beside a mark, when there is room
+    bool Gap = false;   // no value: nothing is drawn to or from it
 };
 // The whole trace of the slot, oldest first.
 std::vector<TrendPoint> TrendTrace(const TrendState& T, int Slot);

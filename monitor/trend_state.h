@@ -4,9 +4,14 @@
 // slot's ring. Values are in tenths.
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "app/trend_scale.h"
 #include "monitor/monitor_constants.h"
+
+// A ring sample the controller did not give (its input showed no value):
+// the trace has a gap there.
+inline constexpr int TrendNoValue = std::numeric_limits<int>::min();
 
 struct TrendState {
     // The plot box in the paint box's pixels; the monitor keeps its own.
@@ -18,6 +23,7 @@ struct TrendState {
     std::array<int, SlotCount> TrendTicks{};    // samples taken; 120-11999 once wrapped
     std::array<int, SlotCount> TrendMax{};
     std::array<int, SlotCount> TrendMin{};
+    std::array<bool, SlotCount> TrendValued{};  // TrendMax and TrendMin hold a value
     // Drawing.
     bool TrendShown = false;  // the PV RECORD view is on
     bool TrendRedrawFlag = false;
@@ -27,4 +33,5 @@ struct TrendState {
     TrendScale Scale;  // factor, divide or multiply, and the value at TrendBottom
     int TrendLastX = 0;        // the last point drawn
     int TrendLastY = 0;
+    bool TrendLastGap = false;  // the last sample drawn was a gap
 };

@@ -84,8 +84,8 @@ enum class Scale : uint8_t {
 enum class Decimals : uint8_t {
     One,
     Two,
-    Three,   // the text extended with its zero mask first
-    Device,  // model 'G': the device's own when its unit is "EU", else one; with the zero mask
+    Three,  // the text extended with its zero mask first
+    Shown,  // the slot's, which the page shows the value with
 };
 
 struct EditRow {
@@ -117,28 +117,28 @@ constexpr EditRow Edits[] = {
     {"IOffset", 0x470E, 0x470F, None, Scale::WholeForA},
     {"PDOffset", 0x4713, 0x4710, None, Scale::WholeForA},
     {"OUTQ1", 0x472A, 0x4702, 0x4715, Scale::WholeForA},
-    {"RangeHi", 0x4706, 0x4704, None, Scale::AsRead, Decimals::Device},
-    {"RangeLo", 0x4707, 0x4705, None, Scale::AsRead, Decimals::Device},
-    {"SV", 0x4701, 0x4701, None, Scale::AsRead, Decimals::Device},
+    {"RangeHi", 0x4706, 0x4704, None, Scale::AsRead, Decimals::Shown},
+    {"RangeLo", 0x4707, 0x4705, None, Scale::AsRead, Decimals::Shown},
+    {"SV", 0x4701, 0x4701, None, Scale::AsRead, Decimals::Shown},
     {"Coeff", None, 0x4711, None, Scale::AsRead, Decimals::Two},
     {"DeadBand1", None, 0x4712, None, Scale::AsRead},
     {"DeadBand2", None, 0x4712, None, Scale::AsRead},
     {"Pb", 0x4708, 0x470C, None, Scale::AsRead},
-    {"Hyst1", 0x470B, 0x4713, None, Scale::AsRead},
-    {"Hyst2", None, 0x4714, None, Scale::AsRead},
+    {"Hyst1", 0x470B, 0x4713, None, Scale::AsRead, Decimals::Shown},
+    {"Hyst2", None, 0x4714, None, Scale::AsRead, Decimals::Shown},
     {"OUTQ2", None, 0x4703, 0x4716, Scale::AsRead},
-    {"UpLimit1", 0x4702, 0x4706, None, Scale::AsRead},
-    {"DnLimit1", 0x4703, 0x4707, None, Scale::AsRead},
-    {"UpLimit2", 0x4704, 0x4708, None, Scale::AsRead},
-    {"DnLimit2", 0x4705, 0x4709, None, Scale::AsRead},
-    {"UpLimit3", None, 0x470A, None, Scale::AsRead},
-    {"DnLimit3", None, 0x470B, None, Scale::AsRead},
-    {"UpLimitX1", 0x4702, 0x4706, None, Scale::AsRead, Decimals::Device},
-    {"DnLimitX1", 0x4703, 0x4707, None, Scale::AsRead, Decimals::Device},
-    {"UpLimitX2", 0x4704, 0x4708, None, Scale::AsRead, Decimals::Device},
-    {"DnLimitX2", 0x4705, 0x4709, None, Scale::AsRead, Decimals::Device},
-    {"UpLimitX3", None, 0x470A, None, Scale::AsRead, Decimals::Device},
-    {"DnLimitX3", None, 0x470B, None, Scale::AsRead, Decimals::Device},
+    {"UpLimit1", 0x4702, 0x4706, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimit1", 0x4703, 0x4707, None, Scale::AsRead, Decimals::Shown},
+    {"UpLimit2", 0x4704, 0x4708, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimit2", 0x4705, 0x4709, None, Scale::AsRead, Decimals::Shown},
+    {"UpLimit3", None, 0x470A, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimit3", None, 0x470B, None, Scale::AsRead, Decimals::Shown},
+    {"UpLimitX1", 0x4702, 0x4706, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimitX1", 0x4703, 0x4707, None, Scale::AsRead, Decimals::Shown},
+    {"UpLimitX2", 0x4704, 0x4708, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimitX2", 0x4705, 0x4709, None, Scale::AsRead, Decimals::Shown},
+    {"UpLimitX3", None, 0x470A, None, Scale::AsRead, Decimals::Shown},
+    {"DnLimitX3", None, 0x470B, None, Scale::AsRead, Decimals::Shown},
     {"DLSetX1", None, 0x110B, None, Scale::Whole},
     {"DLSetX2", None, 0x110C, None, Scale::Whole},
     {"DLSetX3", None, 0x110D, None, Scale::Whole},
@@ -148,7 +148,7 @@ constexpr EditRow Edits[] = {
     {"CurrX2Lo", None, 0x1119, None, Scale::Whole},
     {"CurrX3Hi", None, 0x111A, None, Scale::Whole},
     {"CurrX3Lo", None, 0x111B, None, Scale::Whole},
-    {"SVSlope", None, 0x1104, None, Scale::AsRead},
+    {"SVSlope", None, 0x1104, None, Scale::AsRead, Decimals::Shown},
     {"PVGainX", None, 0x1100, None, Scale::AsRead, Decimals::Three},
     {"PVFilterRange", None, 0x1101, None, Scale::AsRead, Decimals::Two},
     {"PVFilter", None, 0x1102, None, Scale::Whole},
@@ -161,13 +161,13 @@ constexpr EditRow Edits[] = {
     {"ColdJ", 0x4723, 0x4736, None, Scale::AsRead, Decimals::One, true},
     {"RTDOfs", 0x4721, 0x4732, None, Scale::AsRead, Decimals::One, true},
     {"FuzzyGain", None, 0x1127, None, Scale::Whole},
-    {"FuzzyDeadband", None, 0x1128, None, Scale::Whole},
-    {"WaitTemper", None, 0x1112, None, Scale::Whole},
+    {"FuzzyDeadband", None, 0x1128, None, Scale::AsRead, Decimals::Shown},
+    {"WaitTemper", None, 0x1112, None, Scale::AsRead, Decimals::Shown},
     {"WaitTime", None, 0x1113, None, Scale::Whole},
-    {"ProgStartSlope", None, 0x1114, None, Scale::AsRead},
-    {"RemoteTop", None, 0x112E, None, Scale::AsRead, Decimals::Device},
-    {"RemoteBottom", None, 0x112F, None, Scale::AsRead, Decimals::Device},
-    {"PidSV", None, 0x475F, None, Scale::AsRead, Decimals::Device},
+    {"ProgStartSlope", None, 0x1114, None, Scale::AsRead, Decimals::Shown},
+    {"RemoteTop", None, 0x112E, None, Scale::AsRead, Decimals::Shown},
+    {"RemoteBottom", None, 0x112F, None, Scale::AsRead, Decimals::Shown},
+    {"PidSV", None, 0x475F, None, Scale::AsRead, Decimals::Shown},
     // Shown, never written.
     {"PeakHX1", None, None, None, Scale::AsRead},
     {"PeakLX1", None, None, None, Scale::AsRead},
@@ -179,8 +179,6 @@ constexpr EditRow Edits[] = {
 
 // What a register carries: a signed or an unsigned 16-bit value.
 constexpr int64_t RegisterLowest = -32768, RegisterHighest = 65535;
-// Model 'G''s unit setting "EU": temperatures in the device's own decimals.
-constexpr uint16_t UnitEu = 2;
 constexpr uint16_t MostDecimals = 3;
 
 template <class Row, size_t N>
@@ -204,22 +202,34 @@ bool DividedBy10(Scale Sent, uint8_t Model) {
     return false;
 }
 
+// The text as a number is read: the blanks the page puts between a minus
+// and its digits taken out.
+std::string NumberText(std::string_view Text) {
+    std::string text(Text);
+    const size_t minus = text.find_first_not_of(' ');
+    if (minus != std::string::npos && text[minus] == '-') {
+        const size_t digits = text.find_first_not_of(' ', minus + 1);
+        text.erase(minus + 1, (digits == std::string::npos ? text.size() : digits) - minus - 1);
+    }
+    return text;
+}
+
 // The scaled number of the text, as its row reads it; nothing for a text
 // that is no number.
 std::optional<int64_t> ReadNumber(const EditRow& Row, std::string_view Text, const WriteTarget& Target) {
-    std::string text(Text);
+    std::string text = NumberText(Text);
+    if (text.find_first_of("0123456789") == std::string::npos) return std::nullopt;
     int decimals = 1;
     switch (Row.Read) {
     case Decimals::One: break;
     case Decimals::Two: decimals = 2; break;
     case Decimals::Three:
         decimals = 3;
-        text += DecimalZeroMask(Text);
+        text += DecimalZeroMask(text);
         break;
-    case Decimals::Device:
-        if (Target.Model != ModelG) break;
-        text += DecimalZeroMask(Text);
-        if (Target.Unit == UnitEu && Target.DevicePoint <= MostDecimals) decimals = Target.DevicePoint;
+    case Decimals::Shown:
+        // Tenths shown rounded are whole units: read as tenths.
+        if (Target.Decimals <= MostDecimals) decimals = Target.Decimals;
         break;
     }
     return ScaledDecimal(text, decimals);

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-// The controller the write is for: its model and, for model 'G''s edits in
-// the device's own decimals, its unit and decimal point settings as last read.
+// The controller the write is for: its model, and the decimals its slot's
+// values are shown with (0-3, or tenths shown rounded), which the edits that
+// show them read their text with.
 struct WriteTarget {
     uint8_t Model = 0;
-    uint16_t Unit = 0;
-    uint16_t DevicePoint = 0;
+    uint16_t Decimals = 1;
 };
 
 struct ParameterWrite {
@@ -34,7 +34,10 @@ struct ParameterWrite {
 // A list's choice (its item index). A list not in the table has no register.
 ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& Target);
 
-// An edit's text, on Enter.
+// An edit's text, on Enter, read with the decimals the edit shows its value
+// with, so that the value shown is the value written. A text without a
+// digit is no number; a minus may stand apart from its digits, as the page
+// shows a negative value.
 ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, const WriteTarget& Target);
 
 // The lists and edits the tables know, for the window to connect.

@@ -132,12 +132,15 @@ TEST_F(LiveValues, StatusLedsRedrawOnlyWhenTheStatusChanges) {
 TEST_F(LiveValues, StatusStagesStoreTheValuesAndAskForThePage) {
     Start(ModelB);
     s.RefreshPage = false;
+    // A model 'G' that was at this slot's address before left its millivolts.
+    s.ColdJunctionMv[0] = 12;
     PanelChanges c = Answer(4, {0x04, 0x01, 0x0160, 1, 310, 0, 253, 1234}).Changes;
     EXPECT_EQ(s.FirmwareVersion[0], 0x0160);
     EXPECT_EQ(s.ProgramFlag[0], 1);
     EXPECT_EQ(s.ProgramSV[0], 310);
     EXPECT_EQ(TextOf(c, "UV"), "1234");
     EXPECT_EQ(TextOf(c, "ColdShow"), "25.3");
+    EXPECT_EQ(TextOf(c, "ColdmVShow"), "0.0");
     EXPECT_FALSE(s.RefreshPage);
     // The refresh word's bit 0 clear: the parameters changed.
     Answer(4, {0x04, 0x00, 0x0160, 0, 0, 0, 0, 0});
@@ -216,7 +219,7 @@ TEST_F(LiveValues, OutputsAndAlarmsByModel) {
         state.Out1Type[1] = k.out1Type;
         state.Out2Type[1] = k.out2Type;
         state.OutputMode[1] = k.mode;
-        state.Mirror.OptionWord = k.option;
+        state.OptionWord[1] = k.option;
         state.FirmwareVersion[1] = k.firmware;
         state.Out1Level[1] = 450;
         state.SelectedSlot = 1;
@@ -238,6 +241,13 @@ TEST_F(LiveValues, OutputsAndAlarmsByModel) {
             EXPECT_EQ(static_cast<uint32_t>(ValueOf(c, "Out2Qty", PanelAction::BarColour)), k.gauge2Colour) << k.what;
         }
     }
+    // A model 'G' that is not selected shows its gauge by its own option word.
+    MonitorState state;
+    state.ModelLetter[0] = state.ModelLetter[1] = ModelG;
+    state.OptionWord[0] = 0x04;
+    state.SelectedSlot = 1;
+    EXPECT_EQ(ShownOf(ShowOutputsAndAlarms(state, 0), "OUT10"), 1);
+    EXPECT_EQ(ShownOf(ShowOutputsAndAlarms(state, 1), "OUT11"), 0);
 }
 
 TEST_F(LiveValues, ModelCSecurityLevelAsksForTheKeyOrLocks) {
@@ -312,9 +322,12 @@ TEST_F(LiveValues, ModelGEventsCurrentsRemoteAndPeaks) {
     EXPECT_EQ(ColourOf(c, "EV1LED0"), ColourRed);
     EXPECT_EQ(ColourOf(c, "EV2LED0"), ColourSilver);
     EXPECT_EQ(ColourOf(c, "EV3LED0"), ColourRed);
-    panel.index["RemoteTypeX"] = 1;
-    EXPECT_EQ(TextOf(Answer(10, {12000}).Changes, "RemoteDev0"), "Rm= 12.000mA");
+    // The slot's own remote input type, whatever the page shows.
+    s.RemoteType[0] = 1;
     panel.index["RemoteTypeX"] = 2;
+    EXPECT_EQ(TextOf(Answer(10, {12000}).Changes, "RemoteDev0"), "Rm= 12.000mA");
+    s.RemoteType[0] = 2;
+    panel.index["RemoteTypeX"] = 1;
     EXPECT_EQ(TextOf(Answer(10, {5000}).Changes, "RemoteDev0"), "Rm= 5.000V");
     c = Answer(7, {300, 200, 0xFFF6, 0, 1, 2, 12}).Changes;
     EXPECT_EQ(TextOf(c, "PeakHX1"), "30.0");

@@ -226,6 +226,9 @@ TEST_F(Pages, TheHiddenCodeField) {
     EXPECT_FALSE(s.AdjustShown);
     EXPECT_EQ(ShownOf(c, "RTDOfs"), 0);
     EXPECT_EQ(ShownOf(c, "SecurityPL"), 1);
+    // Not in the PV RECORD view, where the trend stands.
+    s.Trend.TrendShown = true;
+    EXPECT_EQ(ShownOf(PassEditEnter(s, "qxz"), "SecurityPL"), -1);
     Start(ModelG);
     EXPECT_EQ(ShownOf(PassEditEnter(s, ""), "AddFuncPL"), 1);
     // The debug panel.

@@ -98,7 +98,7 @@ TEST(ModelLayouts, GroupsOfferedByModelOutputsAndOptions) {
         s.Out1Type[1] = k.out1Type;
         s.Out2Type[1] = k.out2Type;
         s.OutputMode[1] = k.mode;
-        s.Mirror.OptionWord = k.option;
+        s.OptionWord[1] = k.option;
         const PanelChanges c = ApplyParameterVisibility(s, "");
         for (const char* name : k.shown) EXPECT_EQ(ShownOf(c, name), 1) << k.what << ": " << name;
         for (const char* name : k.hidden) EXPECT_EQ(ShownOf(c, name), 0) << k.what << ": " << name;
@@ -131,11 +131,68 @@ TEST(ModelLayouts, ModelPanelsAndTheServiceCode) {
     cModel.SecurityState[1] = 8;
     EXPECT_EQ(EnabledOf(ApplyParameterVisibility(cModel, ""), "UPLOAD1"), 1);
 
+    // In the PV RECORD view the trend keeps its place, locked or not.
+    cModel.Trend.TrendShown = true;
+    for (int state : {1, 8}) {
+        cModel.SecurityState[1] = state;
+        EXPECT_EQ(ShownOf(ApplyParameterVisibility(cModel, ""), "SecurityPL"), -1) << state;
+    }
+
     MonitorState a = Selected(ModelA);
     c = ApplyParameterVisibility(a, "");
     EXPECT_EQ(EnabledOf(c, "RampSoakprogram1"), 0);
     EXPECT_EQ(TextOf(c, "HeatCoolLb"), "Heat/Cool");
     EXPECT_EQ(ShownOf(c, "SecurityPL"), 0);
+}
+
+TEST(ModelLayouts, TheWholeLayoutLeavesNothingOfTheControllerShownBefore) {
+    const struct {
+        uint8_t model;
+        bool adjustShown;
+        std::vector<const char*> shown, hidden;
+        int typed;  // what may be typed into SV
+    } cases[] = {
+        {ModelA, false, {"CurrHi", "PVTune", "PIDBox", "AT"},
+         {"PVFilter", "PVFilterLb", "Out1Sel", "Out2Sel", "RTDOfs", "ClearBt1", "mVGain", "PidSV", "StatusPl1",
+          "DTXTunePL", "AddFuncPL", "SecurityPL"},
+         0},
+        {ModelB, true, {"CurrLb", "RTDOfs", "ClearBt2", "mVOfs", "HeatCool"}, {"PVFilterRange", "Out1Sel", "StatusPl1"}, 0},
+        {ModelC, false, {"Out1Sel", "Out2Sel", "SecurityPL", "CurrLo"}, {"PVFilter", "HeatCool", "RTDOfs", "StatusPl1"}, 0},
+        {ModelG, false, {"PVFilter", "PVFilterRange", "PVFilterLb", "PVTuneX", "AddFuncPL"},
+         {"CurrHi", "CurrLb", "Out1Sel", "RTDOfs", "SecurityPL"}, 5},
+    };
+    for (const auto& k : cases) {
+        MonitorState s = Selected(k.model);
+        s.AdjustShown = k.adjustShown;
+        // Another controller's page was read.
+        s.Mirror.Slot = 0;
+        s.Mirror.Complete = true;
+        s.Mirror.ExecBits = 0x0200;
+        const PanelChanges c = ApplyWholeLayout(s, "");
+        const std::string what(1, static_cast<char>(k.model));
+        for (const char* name : k.shown) EXPECT_EQ(ShownOf(c, name), 1) << what << ": " << name;
+        for (const char* name : k.hidden) EXPECT_EQ(ShownOf(c, name), 0) << what << ": " << name;
+        EXPECT_EQ(s.Mirror.Slot, NoSlot) << what;
+        EXPECT_EQ(s.Mirror.ExecBits, 0) << what;
+        // Its values emptied, its lists without a choice, its bits off.
+        for (const char* edit : {"SV", "RangeLo", "PidSV", "RTDOfs", "UV", "ColdmVShow"})
+            EXPECT_EQ(TextOf(c, edit), "") << what << ": " << edit;
+        for (const char* list : {"RunStop", "RunStopX", "Unit", "PIDitemX", "ProgDisp"})
+            EXPECT_EQ(IndexOf(c, list), -1) << what << ": " << list;
+        EXPECT_EQ(ColourOf(c, "Exec9PL"), static_cast<long>(ColourButtonFace)) << what;
+        EXPECT_EQ(ColourOf(c, "ALMX2PeakPL"), static_cast<long>(ColourButtonFace)) << what;
+        EXPECT_EQ(TextOf(c, "FWVersion"), "F/W Version") << what;
+        EXPECT_EQ(TextOf(c, "PidSVLb"), "PID SV") << what;
+        EXPECT_EQ(ShownOf(c, "Out1Qty"), 0) << what;
+        EXPECT_EQ(ValueOf(c, "SV", PanelAction::TypedLength), k.typed) << what;
+    }
+    // With no slot selected no model's panels stay.
+    MonitorState none;
+    none.SelectedSlot = NoSlot;
+    const PanelChanges c = ApplyWholeLayout(none, "");
+    for (const char* name : {"SecurityPL", "AddFuncPL", "RTDOfs", "ClearBt1", "PVFilter"})
+        EXPECT_EQ(ShownOf(c, name), 0) << name;
+    EXPECT_EQ(TextOf(c, "SV"), "");
 }
 
 TEST(ModelLayouts, SecurityLockOfModelCAndTheEditGateOfTheOthers) {

@@ -261,7 +261,8 @@ TEST_F(MonitorWindow, ChangesReachTheControlsByName) {
     c.Level("OUT10", 1234);
     c.FontSize("PVDisp", 14);
     c.Align("PVDisp", PanelAlign::Centre);
-    c.MaxLength("SV", 6);
+    c.TypedLength("SV", 5);
+    c.Text("SV", "1228.8");
     c.RemoveItem("HeatCoolX", 7);
     c.RemoveItem("HeatCoolX", 42);
     c.AppendItem("ProgDisp", "Extra");
@@ -283,7 +284,17 @@ TEST_F(MonitorWindow, ChangesReachTheControlsByName) {
     EXPECT_EQ(Control<QWidget>("O1Lb0")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(Control<QProgressBar>("OUT10")->value(), 1000);
     EXPECT_TRUE(Control<QLabel>("PVDisp")->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(Control<QLineEdit>("SV")->maxLength(), 6);
+    // What the program shows is whole and Enter takes it; what the user
+    // types is limited.
+    auto* sv = Control<QLineEdit>("SV");
+    EXPECT_EQ(sv->text(), "1228.8");
+    EXPECT_TRUE(sv->hasAcceptableInput());
+    sv->end(false);
+    QTest::keyClicks(sv, "9");
+    EXPECT_EQ(sv->text(), "1228.8");
+    sv->selectAll();
+    QTest::keyClicks(sv, "123456");
+    EXPECT_EQ(sv->text(), "12345");
     EXPECT_EQ(Control<QComboBox>("ProgDisp")->itemText(3), "Extra");
     EXPECT_FALSE(Control<QWidget>("OnOffBox")->isHidden());
     EXPECT_TRUE(Control<QWidget>("PIDBox")->isHidden());

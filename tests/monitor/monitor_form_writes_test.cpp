@@ -15,11 +15,13 @@
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "monitor/monitor_form.h"
+#include "monitor/parameter_page.h"
 #include "monitor/write_map.h"
 #include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
 #include "sim/security_keys.h"
 #include "sim/sim_bus.h"
+#include "tests/monitor/list_pick.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -33,7 +35,7 @@ protected:
     }
 
     // A controller of the model at station 1 on COM1, 9600 7E1 ASCII, its
-    // slot connected and its page shown.
+    // slot connected and its page read.
     void Connect(ControllerModel Model) {
         bus.AddStation(MakeController(1, LineFormat{}, Model));
         bus.Start();
@@ -42,7 +44,7 @@ protected:
         DecodeProtocolCode(link.Settings);
         form.show();
         Control<QPushButton>("RunBt0")->click();
-        ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden() && PageRead(state); }));
     }
     ~MonitorWrites() override {
         form.close();
@@ -76,9 +78,7 @@ TEST_F(MonitorWrites, AListsChoiceAndANumberGoToTheControllerAndComeBackOnThePag
     sv->setText("31.5");
     QTest::keyClick(sv, Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4701) == 315; }));
-    auto* runStop = Control<QComboBox>("RunStop");
-    runStop->setCurrentIndex(0);
-    emit runStop->activated(0);
+    Pick(*Control<QComboBox>("RunStop"), 0);
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4723) == 0; }));
     // A letter writes nothing; the page puts the controller's value back.
     sv->setText("3x");

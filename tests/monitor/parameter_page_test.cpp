@@ -92,25 +92,58 @@ TEST_F(ParameterPage, DecimalPointRules) {
         EXPECT_EQ(IndexOf(c, "Pointer"), static_cast<int>(k.point));
         EXPECT_EQ(IndexOf(c, "Unit"), -100);  // shown at stage 16
         if (k.model == ModelG) {
-            EXPECT_EQ(ValueOf(c, "RangeHi", PanelAction::MaxLength), 6);
+            EXPECT_EQ(ValueOf(c, "RangeHi", PanelAction::TypedLength), 6);
             EXPECT_EQ(IndexOf(c, "ALMX3Mode"), 0);
         }
     }
     Start(ModelG);
-    EXPECT_EQ(ValueOf(Answer(15, {1, 2, 0, 1, 1, 1, 1, 0}), "PidSV", PanelAction::MaxLength), 5);
+    EXPECT_EQ(ValueOf(Answer(15, {1, 2, 0, 1, 1, 1, 1, 0}), "PidSV", PanelAction::TypedLength), 5);
 
-    // Model 'C' takes the decimal point chosen in the window, when there is one.
+    // Model 'C' keeps the decimal point chosen for its slot, whatever the
+    // list shows of another controller's page.
     Start(ModelC);
     s.DecimalPoint[1] = 3;
+    panel.index["Pointer"] = 1;
     PanelChanges c = Answer(15, {1, 2, 0, 1, 1, 0, 1, 0});
     EXPECT_EQ(s.DecimalPoint[1], 3);
     EXPECT_EQ(IndexOf(c, "Pointer"), -100);
-    panel.index["Pointer"] = 0;
+    s.DecimalPoint[1] = 0;
     Answer(15, {1, 2, 0, 1, 1, 0, 1, 0});
     EXPECT_EQ(s.DecimalPoint[1], TenthsRounded);
-    panel.index["Pointer"] = 2;
-    Answer(15, {1, 2, 0, 1, 1, 0, 1, 0});
-    EXPECT_EQ(s.DecimalPoint[1], 2);
+}
+
+TEST_F(ParameterPage, TheMirrorHoldsOneControllersPageReadWhole) {
+    const std::initializer_list<uint32_t> words = {1, 2, 0, 1, 1, 1, 1, 0};
+    // What another slot's page left is not this controller's.
+    Start(ModelB);
+    s.Mirror.Slot = 0;
+    s.Mirror.Complete = true;
+    s.Mirror.ExecBits = 0x0200;
+    EXPECT_FALSE(PageRead(s));
+    Answer(15, words);
+    EXPECT_EQ(s.Mirror.Slot, 1);
+    EXPECT_EQ(s.Mirror.ExecBits, 0);
+    for (int stage = 16; stage <= 18; ++stage) {
+        Answer(stage, words);
+        EXPECT_FALSE(PageRead(s)) << stage;
+    }
+    Answer(19, words);
+    EXPECT_TRUE(PageRead(s));
+    // Read again, it stays read.
+    Answer(15, words);
+    EXPECT_TRUE(PageRead(s));
+    // Model 'G' reads on to stage 32.
+    Start(ModelG);
+    for (int stage : {15, 16, 17, 18, 19, 20, 24, 27, 31}) Answer(stage, words);
+    EXPECT_FALSE(PageRead(s));
+    Answer(32, words);
+    EXPECT_TRUE(PageRead(s));
+    // A locked model 'C' has no page to read; nothing selected has none.
+    Start(ModelC);
+    s.SecurityState[1] = 2;
+    EXPECT_TRUE(PageRead(s));
+    s.SelectedSlot = NoSlot;
+    EXPECT_FALSE(PageRead(s));
 }
 
 TEST_F(ParameterPage, Stage15And16OfModelsBAndG) {
@@ -252,7 +285,7 @@ TEST_F(ParameterPage, ModelGOptionWordTrimsHeatCoolX) {
     for (const PanelChange& change : c.List())
         if (change.Action == PanelAction::AppendItem) appended.push_back(change.Text);
     EXPECT_EQ(appended, (std::vector<std::string>{"Heat", "Cool"}));
-    EXPECT_EQ(s.Mirror.OptionWord, 0);
+    EXPECT_EQ(s.OptionWord[1], 0);
 }
 
 TEST_F(ParameterPage, Stage18And19LimitsPidAndThePanel) {
@@ -290,6 +323,14 @@ TEST_F(ParameterPage, Stage18And19LimitsPidAndThePanel) {
     // Visibility and the lock follow the page.
     EXPECT_EQ(EnabledOf(c, "PIDBox"), 0);
     EXPECT_EQ(ShownOf(c, "PointerLb"), 1);
+
+    // Models 'B' and 'C' in manual hold their outputs in the output levels.
+    s.Out1Level[1] = 450;
+    s.Out2Level[1] = 125;
+    Answer(17, {0, 2, 2, 20, 20, 0, 0, 0});
+    c = Answer(19, {300, 0, 0, 4000, 0, 50, 40});
+    EXPECT_EQ(TextOf(c, "OUTQ1"), "45.0");
+    EXPECT_EQ(TextOf(c, "OUTQ2"), "12.5");
 
     // Not while the trend is on.
     Start(ModelG);

@@ -19,12 +19,15 @@
 
 namespace {
 struct WritesFixture : DecoderFixture, testing::Test {
-    // Slot 1 selected, a controller of the model that takes writes.
+    // Slot 1 selected, a controller of the model that takes writes, its
+    // page read.
     void Select(uint8_t Model) {
         Start(Model, 1);
         s.EditAllowed[1] = 1;
         s.ComWriteState[1] = 1;
         s.RefreshPage = false;
+        s.Mirror.Slot = 1;
+        s.Mirror.Complete = true;
     }
     bool Pending(int Register, int Value) const {
         return s.WritePending && s.WriteRegister == Register && s.WriteValue == Value;
@@ -57,6 +60,34 @@ TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitch) {
     s.ComWriteState[1] = 0;
     writes.CtrlSetCloseUp("AT", 1);
     EXPECT_FALSE(s.WritePending);
+}
+
+TEST_F(WritesFixture, NothingIsWrittenFromAPageNotYetReadAndTheUserIsTold) {
+    FakeDialogs dialogs;
+    for (uint16_t pageOf : {uint16_t{0}, uint16_t{1}}) {
+        Select(ModelG);
+        s.Mirror.Slot = pageOf;  // another slot's page, or this one's half read
+        s.Mirror.Complete = pageOf == 0;
+        s.Mirror.AlarmOptionBits = {0x01, 0, 0};
+        view.told.clear();
+        writes.CtrlSetCloseUp("RunStopX", 0);
+        writes.RangeHiKeyPress("SV", "30.0");
+        EXPECT_TRUE(writes.ALMX1SbyPLClick(0).Empty());
+        writes.ClearBt1Click(true, dialogs);
+        EXPECT_FALSE(s.WritePending) << pageOf;
+        EXPECT_FALSE(s.UnlockPending) << pageOf;
+        ASSERT_EQ(view.told.size(), 4u) << pageOf;
+        for (const auto& told : view.told) EXPECT_EQ(told.Text, MsgPageNotRead);
+    }
+    // A model 'C''s decimal point is the window's own: it is taken at once.
+    Select(ModelC);
+    s.Mirror = {};
+    writes.CtrlSetCloseUp("Pointer", 2);
+    EXPECT_EQ(s.DecimalPoint[1], 2);
+    // A locked model 'C' has no page: its set value goes as typed.
+    s.SecurityState[1] = 2;
+    writes.RangeHiKeyPress("SV", "31.5");
+    EXPECT_TRUE(Pending(0x4701, 3150));
 }
 
 TEST_F(WritesFixture, NumbersThatCannotBeWrittenReadThePageAgain) {
@@ -254,6 +285,7 @@ TEST(ParameterWriteEcho, AnOrdinaryWriteOfAModelCIsCheckedAfterTheKeyListsWereUs
         EngineRig rig({{0x06, 0x4701, 5, RequestKind::Write}});
         rig.state.ModelLetter[0] = ModelC;
         rig.state.ComWriteState[0] = 1;
+        rig.state.DecimalPoint[0] = 1;
         ParameterWrites writes(rig.state, rig.view);
         PasswordEntry entry(rig.state, rig.view);
         rig.state.SelectedSlot = 0;

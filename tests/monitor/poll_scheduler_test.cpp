@@ -156,6 +156,34 @@ TEST(DeviceSlots, ChangingTheSelectedControllerEndsItsTransfers) {
     EXPECT_EQ(rig.view.told[2].Text, "DEVICE 2 was disconnected: the transfer was stopped.");
 }
 
+TEST(DeviceSlots, NothingOfTheSelectedControllersPageOutlivesItsSelection) {
+    SlotsDriver rig;
+    int layouts = 0;
+    rig.hooks.ApplyModelLayout = [&] { ++layouts; };
+    rig.Slots().RunBt0Click(0);
+    rig.Slots().RunBt0Click(1);
+    const auto pageRead = [&] {
+        rig.state.Mirror.Slot = rig.state.SelectedSlot;
+        rig.state.Mirror.Complete = true;
+    };
+    pageRead();
+    rig.Slots().Adr0LbClick(1);
+    EXPECT_EQ(rig.state.Mirror.Slot, NoSlot);
+    EXPECT_EQ(layouts, 1);
+    // Another controller behind the selected slot.
+    pageRead();
+    rig.view.addressInput[1] = 9;
+    rig.Slots().ComAddr0Change(1);
+    EXPECT_EQ(rig.state.Mirror.Slot, NoSlot);
+    // The selected slot stops and none is left: the page shows no controller.
+    pageRead();
+    rig.Slots().RunBt0Click(0);
+    rig.Slots().RunBt0Click(1);
+    EXPECT_EQ(rig.state.SelectedSlot, NoSlot);
+    EXPECT_EQ(rig.state.Mirror.Slot, NoSlot);
+    EXPECT_EQ(layouts, 2);
+}
+
 TEST(PollScheduler, DecodesTheModelAndTheDeviceInformation) {
     struct Case {
         uint8_t model;

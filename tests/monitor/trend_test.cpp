@@ -179,3 +179,42 @@ TEST_F(Trend, MarksEverySixtySamplesWithTheirValue) {
     EXPECT_EQ(TrendMarkLabel(1234), "123.4");
     EXPECT_EQ(TrendMarkLabel(-1234), "-123.4");
 }
+
+TEST_F(Trend, ASampleWithoutAValueIsAGapNotAValue) {
+    // "No connect": the input shows no value.
+    const auto noValue = [&] {
+        s.SensorStatus[0] = 0x8003;
+        Second(0x8003);
+        s.SensorStatus[0] = 0;
+    };
+    s.Trend.TrendShown = true;
+    for (int pv : {250, 251, 252}) Second(pv);
+    noValue();
+    noValue();
+    Second(253);
+    EXPECT_EQ(s.Trend.TrendMin[0], 251);
+    EXPECT_EQ(s.Trend.TrendMax[0], 253);
+    EXPECT_EQ(s.Trend.TrendRing[0][3], TrendNoValue);
+    ScaleTrend(s.Trend, 0);
+    EXPECT_EQ(s.Trend.TrendRange, 2);
+    const std::vector<TrendPoint> trace = TrendTrace(s.Trend, 0);
+    ASSERT_EQ(trace.size(), 5u);
+    const bool gaps[] = {false, false, true, true, false};
+    for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].Gap, gaps[i]) << i;
+    // The rescans of a wrapped ring leave the gaps out too.
+    s.Trend.Geometry.TrendRight = s.Trend.Geometry.TrendLeft + 6;
+    while (s.Trend.TrendTicks[0] < 240) {
+        if (s.Trend.TrendTicks[0] % 7 == 0)
+            noValue();
+        else
+            Second(260);
+    }
+    EXPECT_EQ(s.Trend.TrendMin[0], 260);
+    EXPECT_EQ(s.Trend.TrendMax[0], 260);
+    // The newest sample a gap: nothing to draw to it, no redraw for it.
+    s.SensorStatus[0] = 0x8003;
+    SampleTrend(s);
+    const TrendStep step = TrendStepFor(s.Trend, 0);
+    EXPECT_TRUE(step.Point.Gap);
+    EXPECT_FALSE(step.Redraw);
+}

@@ -6,20 +6,24 @@
 #include <vector>
 
 #include "monitor/monitor_engine.h"
+#include "monitor/parameter_page.h"
 #include "monitor/parameter_writes.h"
+#include "tests/monitor/fake_panel.h"
 #include "tests/monitor/link_rig.h"
 
 namespace {
 struct WriteLink : LinkParts {
     WriteLink() : LinkParts(CommMode::Ascii), engine(state, settings, line, gap, view, hooks) {
+        hooks.DecodeParameterPage = [this] { DecodeParameterPage(state, panel); };
         Deliver(engine.Requests);
         engine.Requests.ResetMonitorState();
     }
 
-    // Slot 0 polls the controller at station 1, which allows edits.
+    // Slot 0 polls the controller at station 1, which allows edits; its
+    // page has been read.
     void Connect() {
         engine.Slots.RunBt0Click(0);
-        ASSERT_TRUE(PumpUntil([&] { return state.ModelLetter[0] != ModelUnknown && state.PollStage >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return PageRead(state) && state.PollStage < StageDecision; }));
         state.EditAllowed[0] = 1;
     }
 
@@ -38,6 +42,7 @@ struct WriteLink : LinkParts {
         });
     }
 
+    FakePanel panel;
     MonitorEngine engine;
     ParameterWrites writes{state, view};
 };

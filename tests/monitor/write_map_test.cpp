@@ -6,12 +6,10 @@
 
 #include "monitor/monitor_constants.h"
 #include "monitor/password_entry.h"
+#include "monitor/scaled_value.h"
 
 namespace {
 using Outcome = ParameterWrite::Outcome;
-
-// Model 'G' settings: unit 1 "C" or 2 "EU", and the device's decimal point.
-constexpr uint16_t UnitC = 1, UnitEu = 2;
 
 struct Expect {
     Outcome result;
@@ -51,15 +49,29 @@ TEST(WriteMap, NumericEdits) {
         {"OUTQ1", {ModelA}, "45", {Outcome::Write, 0x472A, 45}},
         {"OUTQ1", {ModelB}, "45", {Outcome::Write, 0x4702, 450}},
         {"OUTQ2", {ModelG}, "1.5", {Outcome::Write, 0x4716, 15}},
-        // Model 'G' temperatures in the device's decimals when its unit is "EU".
-        {"SV", {ModelG, UnitEu, 2}, "1.5", {Outcome::Write, 0x4701, 150}},
-        {"SV", {ModelG, UnitC, 2}, "1.5", {Outcome::Write, 0x4701, 15}},
-        {"SV", {ModelG, UnitEu, 0}, "15", {Outcome::Write, 0x4701, 15}},
-        {"RemoteTop", {ModelG, UnitEu, 3}, "1.2345", {Outcome::Write, 0x112E, 1234}},
-        {"PidSV", {ModelG, UnitEu, 9}, "1.5", {Outcome::Write, 0x475F, 15}},
-        {"UpLimitX2", {ModelG, UnitEu, 1}, "-2.5", {Outcome::Write, 0x4708, 0xFFE7}},
-        {"SV", {ModelA, UnitEu, 2}, "1.5", {Outcome::Write, 0x4701, 15}},
+        // Values shown in the slot's decimals are read in them, whatever the
+        // model and unit: what is shown is what is written.
+        {"SV", {ModelG, 2}, "1.5", {Outcome::Write, 0x4701, 150}},
+        {"SV", {ModelG, 3}, "1.234", {Outcome::Write, 0x4701, 1234}},
+        {"SV", {ModelG, 0}, "15", {Outcome::Write, 0x4701, 15}},
+        {"SV", {ModelB, 2}, "3.00", {Outcome::Write, 0x4701, 300}},
+        {"SV", {ModelC, 3}, "0.300", {Outcome::Write, 0x4701, 300}},
+        {"RangeHi", {ModelG, 1}, "1228.8", {Outcome::Write, 0x4704, 12288}},
+        {"RemoteTop", {ModelG, 3}, "1.2345", {Outcome::Write, 0x112E, 1234}},
+        {"UpLimitX2", {ModelG, 1}, "-2.5", {Outcome::Write, 0x4708, 0xFFE7}},
+        {"Hyst1", {ModelB, 2}, "0.05", {Outcome::Write, 0x4713, 5}},
+        {"UpLimit3", {ModelC, 0}, "15", {Outcome::Write, 0x470A, 15}},
+        {"SVSlope", {ModelG, 3}, "0.010", {Outcome::Write, 0x1104, 10}},
+        {"FuzzyDeadband", {ModelG, 1}, "0.5", {Outcome::Write, 0x1128, 5}},
+        {"WaitTemper", {ModelG, 0}, "50", {Outcome::Write, 0x1112, 50}},
+        {"ProgStartSlope", {ModelG, 2}, "1.25", {Outcome::Write, 0x1114, 125}},
+        // Tenths shown rounded are whole units; no decimals beyond three.
+        {"SV", {ModelA, TenthsRounded}, "30", {Outcome::Write, 0x4701, 300}},
+        {"PidSV", {ModelG, 9}, "1.5", {Outcome::Write, 0x475F, 15}},
+        // A negative value as the page shows it, and as it is typed.
+        {"RangeLo", {ModelB}, "- 20.0", {Outcome::Write, 0x4705, 0xFF38}},
         {"RangeLo", {ModelA}, "-20", {Outcome::Write, 0x4707, 0xFF38}},
+        {"Td", {ModelB}, " -  4", {Outcome::Write, 0x470E, 0xFFFC}},
         {"PVGainX", {ModelG}, "1.5", {Outcome::Write, 0x1100, 1500}},
         {"PVFilterRange", {ModelG}, "0.1", {Outcome::Write, 0x1101, 10}},
         {"CurrX2Lo", {ModelG}, "100", {Outcome::Write, 0x1119, 100}},
@@ -83,9 +95,13 @@ TEST(WriteMap, NumericEdits) {
         // Text that is no number.
         {"SV", {ModelB}, "1x", {Outcome::BadText}},
         {"Pb", {ModelC}, "4,5", {Outcome::BadText}},
-        {"Td", {ModelB}, "- 4", {Outcome::BadText}},
-        {"SV", {ModelG, UnitEu, 1}, "1.x", {Outcome::BadText}},
-        {"Pb", {ModelB}, "", {Outcome::Write, 0x470C, 0}},
+        {"SV", {ModelG, 1}, "1.x", {Outcome::BadText}},
+        {"SV", {ModelB}, "- 2 0", {Outcome::BadText}},
+        // Nothing shown, nothing written.
+        {"Pb", {ModelB}, "", {Outcome::BadText}},
+        {"SV", {ModelB}, " ", {Outcome::BadText}},
+        {"SV", {ModelB}, "-", {Outcome::BadText}},
+        {"SV", {ModelB}, ".", {Outcome::BadText}},
         // No register for the model, or none at all.
         {"Coeff", {ModelA}, "1", {Outcome::NoRegister}},
         {"Hyst2", {ModelA}, "1", {Outcome::NoRegister}},
