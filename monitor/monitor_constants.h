@@ -164,6 +164,8 @@ inline constexpr char MsgWriteOutOfRange[] =
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
+inline constexpr char MsgAskedDeviceChanged[] =
+    "The selected device changed while the question was open: nothing was written.";
 inline constexpr char MsgPageNotRead[] =
     "The selected device's parameters are still being read: the change was not written.";
 

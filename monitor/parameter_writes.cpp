@@ -115,9 +115,15 @@ PanelChanges ParameterWrites::Out1InvPLClick(int Tag) {
 
 void ParameterWrites::ClearBt1Click(bool Restore, MonitorDialogs& Dialogs) {
     if (!PageReady()) return;
+    const uint16_t asked = state_.SelectedSlot;
     if (!Dialogs.AskOkCancel(Restore ? MsgConfirmRestoreDefault : MsgConfirmClearFactory)) return;
-    // Polling went on while the question was open.
+    // Polling went on while the question was open: the answer is for the
+    // controller it was asked about, not one selected since.
     MonitorState& s = state_;
+    if (s.SelectedSlot != asked || !PageRead(s)) {
+        view_.TellUser(MsgAskedDeviceChanged);
+        return;
+    }
     const uint8_t model = ModelOf(s, s.SelectedSlot);
     if (model != ModelC && !WriteGateOpen(s)) return;
     const bool a = model == ModelA;

@@ -4,6 +4,7 @@
 // path queued, or is cancelled when none is.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ public:
     }
     bool AskOkCancel(const std::string& Text) override {
         asked.push_back(Text);
+        if (whileAsked) whileAsked();
         return ok;
     }
     std::optional<std::filesystem::path> ChooseOpenFile(const std::string& Filter) override { return Next(Filter); }
@@ -28,6 +30,8 @@ public:
     std::deque<std::filesystem::path> files;
     std::vector<std::string> asked;
     std::string filter;
+    // What happens while the question is open (polling goes on).
+    std::function<void()> whileAsked;
 
 private:
     std::optional<std::filesystem::path> Next(const std::string& Filter) {

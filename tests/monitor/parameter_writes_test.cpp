@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/message_strings.h"
@@ -179,6 +180,27 @@ TEST_F(WritesFixture, RestoreAndClearAskFirstAndGoAfterTheUnlock) {
         if (c.reg) {
             EXPECT_TRUE(Pending(c.reg, UnlockValue));
         }
+    }
+}
+
+TEST_F(WritesFixture, RestoreAndClearGoOnlyToTheControllerTheQuestionWasAbout) {
+    FakeDialogs dialogs;
+    // While the question is open, the selected slot is dropped and another
+    // selected, or the same slot's page is started afresh.
+    const std::function<void()> changes[] = {
+        [&] { s.SelectedSlot = 2; },
+        [&] { s.SelectedSlot = NoSlot; },
+        [&] { s.Mirror.Complete = false; },
+    };
+    for (const auto& change : changes) {
+        Select(ModelB);
+        view.told.clear();
+        dialogs.whileAsked = change;
+        writes.ClearBt1Click(true, dialogs);
+        EXPECT_FALSE(s.WritePending);
+        EXPECT_FALSE(s.UnlockPending);
+        ASSERT_EQ(view.told.size(), 1u);
+        EXPECT_EQ(view.told[0].Text, MsgAskedDeviceChanged);
     }
 }
 
