@@ -29,6 +29,7 @@ void DeviceSlots::RunBt0Click(int Slot) {
         s.SlotRunning[Slot] = true;
         s.SlotNeedsIdent[Slot] = true;
         s.NoAnswerRun[Slot] = 0;
+        ForgetController(s, Slot);
     }
     s.RunningCount = CountRunning(s);
     SetDeviceConnected(Slot);
@@ -137,6 +138,7 @@ void DeviceSlots::ComAddr0Change(int Slot) {
     MonitorState& s = state_;
     if (!SlotRuns(s, Slot)) return;
     s.SlotNeedsIdent[Slot] = true;
+    ForgetController(s, Slot);
     ReadAddresses();
     if (Slot != s.SelectedSlot) return;
     CallHook(hooks_.EmptyTrend, Slot);

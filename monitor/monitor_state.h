@@ -211,6 +211,54 @@ inline uint8_t ModelOf(const MonitorState& S, int Slot) { return IsSlot(Slot) ? 
 
 inline bool SlotRuns(const MonitorState& S, int Slot) { return IsSlot(Slot) && S.SlotRunning[Slot]; }
 
+// A controller that comes to a slot (started, or another address) takes
+// nothing from the one that was there before it: every value read from a
+// controller goes back to what it is before the first read. The model
+// letter stays until the identification, which comes first.
+inline void ForgetController(MonitorState& S, int Slot) {
+    if (!IsSlot(Slot)) return;
+    static const MonitorState fresh;
+    auto reset = [&](auto MonitorState::*Field) { (S.*Field)[Slot] = (fresh.*Field)[Slot]; };
+    reset(&MonitorState::FirmwareVersion);
+    reset(&MonitorState::DecimalPoint);
+    reset(&MonitorState::SecurityState);
+    reset(&MonitorState::SecurityKeys);
+    reset(&MonitorState::ProgramFlag);
+    reset(&MonitorState::OutputMode);
+    reset(&MonitorState::StatusByte);
+    reset(&MonitorState::EditAllowed);
+    reset(&MonitorState::SlotPV);
+    reset(&MonitorState::SlotSV);
+    reset(&MonitorState::Out1Level);
+    reset(&MonitorState::Out2Level);
+    reset(&MonitorState::SensorStatus);
+    reset(&MonitorState::Out1Type);
+    reset(&MonitorState::Out2Type);
+    reset(&MonitorState::InputValue);
+    reset(&MonitorState::ColdJunction);
+    reset(&MonitorState::ColdJunctionMv);
+    reset(&MonitorState::ProgramSV);
+    reset(&MonitorState::ParamChangeWord);
+    reset(&MonitorState::ParamChangeWord2);
+    reset(&MonitorState::CT1Value);
+    reset(&MonitorState::CT2Value);
+    reset(&MonitorState::RemoteValue);
+    reset(&MonitorState::Output1Select);
+    reset(&MonitorState::Output2Select);
+    reset(&MonitorState::RunStopState);
+    reset(&MonitorState::ComWriteState);
+    reset(&MonitorState::OutputPercent1);
+    reset(&MonitorState::OutputPercent2);
+    reset(&MonitorState::SlotSetValue);
+    reset(&MonitorState::AutoTuneState);
+    reset(&MonitorState::ModelGOptions);
+    reset(&MonitorState::OptionWord);
+    reset(&MonitorState::RemoteType);
+    reset(&MonitorState::EventMode);
+    reset(&MonitorState::OutputLimit);
+    reset(&MonitorState::PidSetValues);
+}
+
 // The number of slots running, which RunningCount always holds.
 inline uint16_t CountRunning(const MonitorState& S) {
     uint16_t n = 0;

@@ -2,6 +2,7 @@
 // slots starting and stopping, the selection, the menu transfer steps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,48 @@ TEST(DeviceSlots, NothingOfTheSelectedControllersPageOutlivesItsSelection) {
     EXPECT_EQ(rig.state.SelectedSlot, NoSlot);
     EXPECT_EQ(rig.state.Mirror.Slot, NoSlot);
     EXPECT_EQ(layouts, 2);
+}
+
+TEST(DeviceSlots, AControllerThatComesToASlotTakesNothingOfTheOneBefore) {
+    SlotsDriver rig;
+    MonitorState& s = rig.state;
+    rig.Slots().RunBt0Click(0);
+    rig.Slots().RunBt0Click(1);
+    // What the controllers at slot 1 left: a model G's options and output
+    // word, a model C's output types and security, live values.
+    auto leave = [&] {
+        s.OptionWord[1] = 0x0710;
+        s.ModelGOptions[1] = 0x12345;
+        s.Out1Type[1] = 1;
+        s.SecurityState[1] = 2;
+        s.SlotPV[1] = 250;
+        s.EditAllowed[1] = 1;
+        s.ComWriteState[1] = 1;
+        s.EventMode[1] = {1, 2, 3};
+        s.OptionWord[0] = 0x0010;
+    };
+    auto forgotten = [&] {
+        EXPECT_EQ(s.OptionWord[1], 0);
+        EXPECT_EQ(s.ModelGOptions[1], 0u);
+        EXPECT_EQ(s.Out1Type[1], 0);
+        EXPECT_EQ(s.SecurityState[1], 0);
+        EXPECT_EQ(s.SlotPV[1], 0);
+        EXPECT_EQ(s.EditAllowed[1], 255);
+        EXPECT_EQ(s.ComWriteState[1], 0);
+        EXPECT_EQ(s.EventMode[1], (std::array<uint16_t, 3>{}));
+        // The other slot's controller keeps its own.
+        EXPECT_EQ(s.OptionWord[0], 0x0010);
+    };
+    // Another address typed for the running slot.
+    leave();
+    rig.view.addressInput[1] = 9;
+    rig.Slots().ComAddr0Change(1);
+    forgotten();
+    // Stopped, then started again on whatever is at its address now.
+    leave();
+    rig.Slots().RunBt0Click(1);
+    rig.Slots().RunBt0Click(1);
+    forgotten();
 }
 
 TEST(PollScheduler, DecodesTheModelAndTheDeviceInformation) {
