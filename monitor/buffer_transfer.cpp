@@ -20,6 +20,10 @@ bool BufferTransfer::UPLOAD1Click() {
     MonitorState& s = state_;
     const uint8_t model = SelectedModel();
     if (s.RunningCount == 0 || !KnownModel(model)) return false;
+    if (TransferRunning(s)) {
+        view_.TellUser(MsgTransferRunning);
+        return false;
+    }
     if (model == ModelA && !WriteGateOpen(s)) {
         view_.TellUser(MsgEnableComWriteFirst);
         return false;
@@ -42,6 +46,12 @@ bool BufferTransfer::DOWNLOAD1Click(bool Broadcast, MonitorDialogs& Dialogs) {
     MonitorState& s = state_;
     const uint8_t device = SelectedModel();
     if (s.RunningCount == 0 || DownloadStepCount(device) == 0) return false;
+    // The download's steps go through the pending write: one already
+    // waiting would be lost.
+    if (TransferRunning(s) || s.WritePending) {
+        view_.TellUser(TransferRunning(s) ? MsgTransferRunning : MsgWriteWaiting);
+        return false;
+    }
     if (device != ModelC && !WriteGateOpen(s)) {
         view_.TellUser(MsgEnableComWriteFirst);
         return false;

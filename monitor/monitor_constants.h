@@ -164,6 +164,10 @@ inline constexpr char MsgWriteOutOfRange[] =
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";
+inline constexpr char MsgTransferRunning[] =
+    "A transfer with the controller is running: try again when it has ended.";
+inline constexpr char MsgWriteWaiting[] =
+    "A write to the controller is still waiting to be sent: try again in a moment.";
 inline constexpr char MsgAskedDeviceChanged[] =
     "The selected device changed while the question was open: nothing was written.";
 inline constexpr char MsgPageNotRead[] =

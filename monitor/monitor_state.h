@@ -259,6 +259,14 @@ inline void ForgetController(MonitorState& S, int Slot) {
     reset(&MonitorState::PidSetValues);
 }
 
+// A transfer with the selected controller runs or waits to start: they
+// share the engine's cursors, so one goes at a time.
+inline bool TransferRunning(const MonitorState& S) {
+    return S.UploadRequest || S.UploadActive || S.DownloadActive || S.BroadcastActive || S.RampReadRequest ||
+           S.RampReadActive || S.RampWriteRequest || S.MenuLoadRequest || S.MenuReadAllRequest ||
+           S.MenuWriteAllRequest;
+}
+
 // The number of slots running, which RunningCount always holds.
 inline uint16_t CountRunning(const MonitorState& S) {
     uint16_t n = 0;

@@ -88,10 +88,6 @@ inline constexpr char MsgRampReadOutOfRange[] = "The program read from the contr
 inline constexpr char MsgRampReadLeft[] = "): the editor was left as it was.";
 inline constexpr char MsgRampOtherModel[] =
     "The program in the editor is for another controller model: read or load one for this device first.";
-inline constexpr char MsgRampTransferRunning[] =
-    "A transfer with the controller is running: try again when it has ended.";
-inline constexpr char MsgRampWriteWaiting[] =
-    "A write to the controller is still waiting to be sent: try again in a moment.";
 
 // Menu level/hide editor: the file, the values the controller takes, the
 // field of a register word and the progress bar.

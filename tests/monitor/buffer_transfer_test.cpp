@@ -171,6 +171,46 @@ TEST(BufferTransfer, ADownloadStartsOnlyAfterItsChecksAndQuestions) {
     }
 }
 
+TEST(BufferTransfer, NeitherStartsWhileAnotherTransferRunsNorADownloadOverAWaitingWrite) {
+    const struct {
+        const char* what;
+        bool MonitorState::*running;
+    } cases[] = {
+        {"upload", &MonitorState::UploadActive},
+        {"download", &MonitorState::DownloadActive},
+        {"ramp/soak read", &MonitorState::RampReadActive},
+        {"ramp/soak write", &MonitorState::RampWriteRequest},
+        {"menu read all", &MonitorState::MenuReadAllRequest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferRig rig('B');
+        rig.state.ParameterBuffer[256] = 'B';
+        rig.state.*c.running = true;
+        rig.state.UploadIndex = 17;
+        EXPECT_FALSE(rig.transfer.UPLOAD1Click());
+        EXPECT_FALSE(rig.Download(false));
+        EXPECT_EQ(rig.state.UploadIndex, 17);
+        EXPECT_FALSE(rig.state.UploadRequest);
+        EXPECT_EQ(rig.state.DownloadActive, c.running == &MonitorState::DownloadActive);
+        ASSERT_EQ(rig.view.told.size(), 2u);
+        for (const auto& told : rig.view.told) EXPECT_EQ(told.Text, MsgTransferRunning);
+    }
+    // A change typed a moment before still goes out as typed.
+    TransferRig rig('B');
+    rig.state.ParameterBuffer[256] = 'B';
+    rig.state.WriteRegister = 0x4723;
+    rig.state.WriteValue = 1;
+    rig.state.WritePending = true;
+    EXPECT_FALSE(rig.Download(false));
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text, MsgWriteWaiting);
+    EXPECT_EQ(rig.state.WriteRegister, 0x4723);
+    EXPECT_EQ(rig.state.WriteValue, 1);
+    // Reading the buffer takes no pending write.
+    EXPECT_TRUE(rig.transfer.UPLOAD1Click());
+}
+
 TEST(BufferTransfer, ADownloadWritesStepByStepAndEndsWithThePageReadAgain) {
     TransferRig rig('C');
     for (int n = 0; n < 256; ++n) rig.state.ParameterBuffer[n] = static_cast<uint8_t>(n);

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/port_catalog.h"
 #include "tests/support/event_loop.h"
 #include "tests/app/modal_watch.h"
+#include "tests/monitor/list_pick.h"
 #include "tests/tools/editor_fixture.h"
 #include "tools/menu/menu_file.h"
 #include "tools/menu/menu_items.h"
@@ -126,8 +128,15 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     EXPECT_FALSE(state.WritePending);
     state.MenuLoadRequest = false;
 
-    // The user's choice is written at once.
+    // A wheel notch or a key on the closed list is no choice: nothing changes.
+    QWheelEvent notch(QPointF(5, 5), ui().MenuLevelBox->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ui().MenuLevelBox, &notch);
     QTest::keyClick(ui().MenuLevelBox, Qt::Key_Up);
+    EXPECT_EQ(ui().MenuLevelBox->currentIndex(), 2);
+    EXPECT_FALSE(state.WritePending);
+    // An item picked from the open list is written at once.
+    Pick(*ui().MenuLevelBox, 1);
     EXPECT_EQ(ui().MenuLevelBox->currentIndex(), 1);
     EXPECT_TRUE(state.WritePending);
     EXPECT_EQ(state.WriteRegister, 0x112B);
@@ -135,14 +144,14 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     // The one pending write has not gone: the next choice waits.
     {
         ModalWatch watch;
-        QTest::keyClick(ui().MenuHideBox, Qt::Key_Up);
+        Pick(*ui().MenuHideBox, 0);
         ASSERT_EQ(watch.Windows.size(), 1u);
         EXPECT_EQ(watch.Windows[0].Text, MsgMenuWriteWaiting);
     }
     EXPECT_EQ(ui().MenuHideBox->currentIndex(), 1);
     EXPECT_EQ(state.WriteRegister, 0x112B);
     state.WritePending = false;
-    QTest::keyClick(ui().MenuHideBox, Qt::Key_Up);
+    Pick(*ui().MenuHideBox, 0);
     EXPECT_EQ(state.WriteRegister, 0x112A);
     EXPECT_EQ(state.WriteValue, 205);
 

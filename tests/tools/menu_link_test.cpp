@@ -15,6 +15,7 @@
 #include "sim/menu_settings.h"
 #include "tests/monitor/link_rig.h"
 #include "tests/app/modal_watch.h"
+#include "tests/monitor/list_pick.h"
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/menu/menu_items.h"
 #include "tools/menu/menu_requests.h"
@@ -161,8 +162,7 @@ TEST(MenuLink, AComboChangeDuringReadAllCorruptsNothing) {
         return rig.state.MenuReadIndex >= 5 && rig.state.MenuSelectDone && !rig.state.MenuLevelDone;
     }));
     const int item = rig.state.MenuReadIndex;
-    ui.MenuLevelBox->setFocus();
-    QTest::keyClick(ui.MenuLevelBox, ui.MenuLevelBox->currentIndex() == 2 ? Qt::Key_Up : Qt::Key_Down);
+    Pick(*ui.MenuLevelBox, ui.MenuLevelBox->currentIndex() == 2 ? 1 : ui.MenuLevelBox->currentIndex() + 1);
     const int chosen = ui.MenuLevelBox->currentIndex();
     ASSERT_TRUE(rig.state.WritePending);
     ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));

@@ -40,6 +40,14 @@ TEST(MenuRequests, TransfersStartWithTheirOwnCursorOneAtATime) {
     EXPECT_EQ(s.MenuItemNumber, 101);
 
     s.MenuReadAllRequest = false;
+    // Nor beside a transfer of the buffer or of the ramp/soak programs.
+    for (bool MonitorState::*other : {&MonitorState::UploadActive, &MonitorState::DownloadActive,
+                                      &MonitorState::RampReadRequest, &MonitorState::RampWriteRequest}) {
+        s.*other = true;
+        EXPECT_EQ(AskMenuWriteAll(s).Outcome, MenuAsk::Busy);
+        EXPECT_EQ(AskMenuLoad(s, 205).Outcome, MenuAsk::Busy);
+        s.*other = false;
+    }
     s.MenuWriteIndex = 7;
     EXPECT_EQ(AskMenuWriteAll(s).Outcome, MenuAsk::Started);
     EXPECT_EQ(s.MenuWriteIndex, 0);

@@ -351,7 +351,7 @@ TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     // Another one is refused meanwhile.
     form.ReadSBtClick();
     ASSERT_EQ(watch.Windows.size(), 1u);
-    EXPECT_EQ(watch.Windows[0].Text, MsgRampTransferRunning);
+    EXPECT_EQ(watch.Windows[0].Text, MsgTransferRunning);
     state.RampWriteRequest = false;
     state.RefreshPage = false;
     hooks.RampTransferEnded();

@@ -95,6 +95,7 @@ TEST(RampTransfer, StartsSetTheEnginesRequestsUnlessSomethingStandsInTheWay) {
         {"no device", [](MonitorState& s) { s.SlotRunning[1] = false; }, RampKind::Large, RampAsk::NoDevice},
         {"upload", [](MonitorState& s) { s.UploadActive = true; }, RampKind::Large, RampAsk::Busy},
         {"download", [](MonitorState& s) { s.DownloadActive = true; }, RampKind::Large, RampAsk::Busy},
+        {"menu read all", [](MonitorState& s) { s.MenuReadAllRequest = true; }, RampKind::Large, RampAsk::Busy},
         {"pending write", [](MonitorState& s) { s.WritePending = true; }, RampKind::Large, RampAsk::WriteWaiting},
         {"other kind", [](MonitorState&) {}, RampKind::Small, RampAsk::OtherModel},
         {"writes", [](MonitorState&) {}, RampKind::Large, RampAsk::Started},

@@ -21,6 +21,7 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "monitor/menu_transfer.h"
+#include "monitor/panel_lists.h"
 #include "tools/editor_window.h"
 #include "tools/menu/menu_file.h"
 #include "tools/menu/menu_items.h"
@@ -79,9 +80,11 @@ TLevelAndHide::TLevelAndHide(MonitorState& State, TableFileDialogs Dialogs, QWid
 
     connect(ui_->MenuNumber, &QLineEdit::textChanged, this, &TLevelAndHide::MenuNumberChange);
     connect(ui_->LoadMenuInfoBtn, &QPushButton::clicked, this, &TLevelAndHide::LoadMenuInfoBtnClick);
-    // Only a user's choice writes; the engine's answers set the combos too.
-    connect(ui_->MenuLevelBox, &QComboBox::activated, this, &TLevelAndHide::MenuLevelBoxChange);
-    connect(ui_->MenuHideBox, &QComboBox::activated, this, &TLevelAndHide::MenuHideBoxChange);
+    // Only an item the user picks from the open list writes: not a wheel
+    // notch or a key on the closed one, nor the engine's answers.
+    auto* lists = new PanelLists(this);
+    lists->Watch(*ui_->MenuLevelBox, {[this](QComboBox&) { MenuLevelBoxChange(); }, {}, {}});
+    lists->Watch(*ui_->MenuHideBox, {[this](QComboBox&) { MenuHideBoxChange(); }, {}, {}});
     connect(ui_->LoadAllMenuInfoBtn, &QPushButton::clicked, this, &TLevelAndHide::LoadAllMenuInfoBtnClick);
     connect(ui_->UploadAllMenuBtn, &QPushButton::clicked, this, &TLevelAndHide::UploadAllMenuBtnClick);
     connect(ui_->MReadFBtn, &QPushButton::clicked, this, &TLevelAndHide::MReadFBtnClick);
@@ -220,8 +223,10 @@ void TLevelAndHide::TellRefusal(const MenuAskResult& Asked) {
     case MenuAsk::NoDevice: Tell(MsgNoDevice); break;
     case MenuAsk::WriteWaiting: Tell(MsgMenuWriteWaiting); break;
     case MenuAsk::OutOfRange: Tell(MenuItemName(Asked.Item) + MsgMenuOutOfRange); break;
-    // A transfer that runs shows its bar: the click is ignored.
+    // A menu transfer that runs shows its bar: the click is ignored.
     case MenuAsk::Busy:
+        if (!MenuTransferRuns(state_)) Tell(MsgTransferRunning);
+        break;
     case MenuAsk::Started: break;
     }
 }

@@ -12,7 +12,7 @@ bool DeviceSelected(const MonitorState& S) { return SlotRuns(S, S.SelectedSlot);
 MenuAskResult Start(MonitorState& S, bool MonitorState::*Request, int Number,
                     std::optional<int> Unsendable = std::nullopt) {
     if (!DeviceSelected(S)) return {MenuAsk::NoDevice};
-    if (MenuTransferRuns(S)) return {MenuAsk::Busy};
+    if (TransferRunning(S)) return {MenuAsk::Busy};
     if (Unsendable) return {MenuAsk::OutOfRange, *Unsendable};
     S.MenuItemNumber = Number;
     S.*Request = true;

@@ -425,8 +425,8 @@ void TRampSoak::ApplyEditPage() {
 void TRampSoak::TellRefusal(RampAsk Asked) {
     switch (Asked) {
     case RampAsk::NoDevice: Tell(MsgNoDevice); break;
-    case RampAsk::Busy: Tell(MsgRampTransferRunning); break;
-    case RampAsk::WriteWaiting: Tell(MsgRampWriteWaiting); break;
+    case RampAsk::Busy: Tell(MsgTransferRunning); break;
+    case RampAsk::WriteWaiting: Tell(MsgWriteWaiting); break;
     case RampAsk::OtherModel: Tell(MsgRampOtherModel); break;
     case RampAsk::Started: break;
     }

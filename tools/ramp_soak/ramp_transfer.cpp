@@ -68,15 +68,10 @@ std::optional<RampKind> RampTransfer::DeviceKind() const {
     return RampKindOf(ModelOf(state_, state_.SelectedSlot));
 }
 
-bool RampTransfer::Running() const {
-    const MonitorState& s = state_;
-    return s.RampReadRequest || s.RampReadActive || s.RampWriteRequest;
-}
-
 std::optional<RampAsk> RampTransfer::Refusal() const {
     const MonitorState& s = state_;
     if (!DeviceKind()) return RampAsk::NoDevice;
-    if (Running() || s.UploadRequest || s.UploadActive || s.DownloadActive || s.BroadcastActive) return RampAsk::Busy;
+    if (TransferRunning(s)) return RampAsk::Busy;
     return std::nullopt;
 }
 

@@ -51,7 +51,6 @@ public:
 
     // The kind of the device selected in the monitor, when one runs.
     std::optional<RampKind> DeviceKind() const;
-    bool Running() const;
 
     // "Read Setting": the selected device's programs into RampRawBuffer
     // (the models other than 'G' give their parameter image first, then
