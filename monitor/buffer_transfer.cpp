@@ -3,6 +3,7 @@
 #include "app/message_strings.h"
 #include "monitor/download_plan.h"
 #include "monitor/monitor_constants.h"
+#include "monitor/parameter_page.h"
 #include "monitor/stage_table.h"
 
 namespace {
@@ -61,7 +62,12 @@ bool BufferTransfer::DOWNLOAD1Click(bool Broadcast, MonitorDialogs& Dialogs) {
     // Every controller on the line takes a broadcast: another model's buffer
     // is asked about as for the selected device.
     if (otherModel && !Dialogs.AskYesNo(MsgConfirmModelMismatch, MsgModelConfirmCaption)) return false;
-    // SV control settings from "Ramp Soak" on keep a model 'G' from a download.
+    // SV control settings from "Ramp Soak" on keep a model 'G' from a
+    // download; its page says which it has.
+    if (!Broadcast && device == ModelG && !PageRead(s)) {
+        view_.TellUser(MsgPageNotRead);
+        return false;
+    }
     if (!Broadcast && device == ModelG && s.Mirror.SvControl >= SvRampSoak) {
         view_.TellUser(MsgSwitchSvControl);
         return false;

@@ -24,6 +24,8 @@ struct TransferRig : SlotsDriver {
         // Model 'C': security state 8, transfers allowed.
         Identify(IndexOf(Model), Model == 'C' ? std::vector<uint16_t>{8 << 3} : std::vector<uint16_t>{0, 1});
         state.EditAllowed[0] = 1;
+        state.Mirror.Slot = 0;
+        state.Mirror.Complete = true;
     }
 
     // The poll that is out is answered; the request after it goes.
@@ -151,6 +153,7 @@ TEST(BufferTransfer, ADownloadStartsOnlyAfterItsChecksAndQuestions) {
         {"model G with remote SV", 'G', 'G', false, 1, 3, true, {}, MsgSwitchSvControl, false},
         {"model G with slope SV", 'G', 'G', false, 1, 1, true, {}, nullptr, true},
         {"model G in ramp/soak, to all", 'G', 'G', true, 1, 2, true, {broadcast}, nullptr, true},
+        {"model G, its page not read yet", 'G', 'G', false, 1, 0, true, {}, MsgPageNotRead, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,6 +161,7 @@ TEST(BufferTransfer, ADownloadStartsOnlyAfterItsChecksAndQuestions) {
         rig.state.ParameterBuffer[256] = c.buffer;
         rig.state.EditAllowed[0] = c.editAllowed;
         rig.state.Mirror.SvControl = c.svControl;
+        rig.state.Mirror.Complete = c.told != MsgPageNotRead;
         rig.dialogs.yes = c.yes;
         EXPECT_EQ(rig.Download(c.all), c.started);
         EXPECT_EQ(rig.dialogs.asked, c.asked);

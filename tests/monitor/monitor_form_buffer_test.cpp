@@ -11,6 +11,7 @@
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "monitor/monitor_form.h"
+#include "monitor/parameter_page.h"
 #include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
 #include "sim/sim_bus.h"
@@ -70,6 +71,8 @@ TEST_F(MonitorBufferMenus, UploadAndDownloadRunFromTheirItems) {
     ASSERT_EQ(script.Windows.size(), 2u);
     EXPECT_EQ(script.Windows[1].Title, "Model Name Confirm");
     EXPECT_FALSE(state.DownloadActive);
+    // Once the page shows what the controller holds.
+    ASSERT_TRUE(PumpUntil([&] { return PageRead(state); }));
     Item("DOWNLOAD1")->trigger();
     EXPECT_TRUE(state.DownloadActive);
     EXPECT_EQ(Progress(), "WRITE TO SELECTED DEVICE");
