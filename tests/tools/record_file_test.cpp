@@ -121,12 +121,40 @@ TEST_F(RecordFileTest, FilesThatCannotBeReplayedAreRefusedWithNothingChanged) {
                              "1.2.3,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
                              "x.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.000",
                              "1.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00",
+                             "1.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,1:2:3.4",
+                             "1.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,10:00:00.45",
                              "1.5,0.0,0.0"}) {
         const auto file = OpenRecordFile(Write("bad.csv", Header(true) + line + "\r\n"));
         ASSERT_TRUE(file);
         EXPECT_FALSE(LoadRecords(*file, 0, 1, *cache)) << line;
         EXPECT_EQ(cache->Values[0][0], 7);
     }
+}
+
+TEST_F(RecordFileTest, ARecordCutShortAtTheEndLeavesTheRecordsBeforeItReadable) {
+    // The power went while the third record was written: any part of it.
+    const std::string whole = Header(true) + Record(5, true, 0) + Record(6, true, 1);
+    const std::string third = Record(7, true, 2);
+    for (size_t cut : {size_t{1}, third.size() / 2, third.size() - 3}) {
+        SCOPED_TRACE(cut);
+        const auto file = OpenRecordFile(Write("cut.csv", whole + third.substr(0, cut)));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->Total, 2);
+        ASSERT_TRUE(LoadRecords(*file, 0, 3, *cache));
+        EXPECT_EQ(cache->RecCacheEnd, 2);
+        EXPECT_EQ(cache->Values[0][1], 6);
+    }
+    // A whole last line that only lacks its line end is a record.
+    const auto file = OpenRecordFile(Write("edited.csv", whole + third.substr(0, third.size() - 2)));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Total, 3);
+    ASSERT_TRUE(LoadRecords(*file, 0, 3, *cache));
+    EXPECT_EQ(cache->Values[0][2], 7);
+    // A binary record cut short is left out the same way.
+    const auto binary = OpenRecordFile(
+        Write("cut.rec", Header(false) + Record(5, false) + Record(6, false) + Record(7, false).substr(0, 9)));
+    ASSERT_TRUE(binary);
+    EXPECT_EQ(binary->Total, 2);
 }
 
 TEST_F(RecordFileTest, CsvHeaderAndCaseOfTheExtension) {

@@ -1,6 +1,7 @@
 #include "tools/recorder/record_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -43,20 +44,6 @@ std::optional<int> Number(std::string_view Text, int Base = 10) {
     return value;
 }
 
-// The lines of a text file, without their CR LF.
-std::optional<std::vector<std::string>> Lines(const std::filesystem::path& Path) {
-    if (!RegularFile(Path)) return std::nullopt;
-    std::ifstream in(Path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    if (in.bad()) return std::nullopt;
-    return lines;
-}
-
 // Text is digits only: decimal, or hex.
 bool AllDigits(std::string_view Text, bool Hex = false) {
     return std::all_of(Text.begin(), Text.end(), [Hex](char c) {
@@ -94,11 +81,16 @@ std::optional<int> CsvValue(std::string_view Field) {
     return value;
 }
 
+// The time as the writer writes it, "hh:mm:ss.mmm": a time cut short is no
+// time.
 std::optional<SampleTime4> CsvTime(std::string_view Field) {
     const auto hms = Split(Field, ':');
     if (hms.size() != 3) return std::nullopt;
     const auto secMs = Split(hms[2], '.');
     if (secMs.size() != 2) return std::nullopt;
+    const auto digits = [](std::string_view Part, size_t Count) { return Part.size() == Count && AllDigits(Part); };
+    if (!digits(hms[0], 2) || !digits(hms[1], 2) || !digits(secMs[0], 2) || !digits(secMs[1], 3))
+        return std::nullopt;
     const auto h = Number(hms[0]), m = Number(hms[1]), s = Number(secMs[0]), ms = Number(secMs[1]);
     if (!h || !m || !s || !ms || *h > 23 || *m > 59 || *s > 59 || *ms > 999 || *h < 0 || *m < 0 || *s < 0 || *ms < 0)
         return std::nullopt;
@@ -106,20 +98,55 @@ std::optional<SampleTime4> CsvTime(std::string_view Field) {
                        static_cast<uint8_t>(*ms & 0xFF)};
 }
 
+struct CsvRecord {
+    std::array<int, RecDevices> Values{};
+    SampleTime4 Time{};
+};
+
+// One record line: ten values and the time.
+std::optional<CsvRecord> ReadCsvRecord(std::string_view Line) {
+    const auto fields = Split(Line, ',');
+    if (fields.size() < kLeastFields) return std::nullopt;
+    CsvRecord record;
+    for (size_t d = 0; d < RecDevices; ++d) {
+        const auto value = CsvValue(fields[d]);
+        if (!value) return std::nullopt;
+        record.Values[d] = *value;
+    }
+    const auto time = CsvTime(fields[RecDevices]);
+    if (!time) return std::nullopt;
+    record.Time = *time;
+    return record;
+}
+
+// The lines of a record text file, without their CR LF. A last record line
+// that has no line end and does not read is one the writer did not finish
+// (the power went in the middle of it): it is left out, and what came
+// before it stays readable.
+std::optional<std::vector<std::string>> Lines(const std::filesystem::path& Path) {
+    if (!RegularFile(Path)) return std::nullopt;
+    std::ifstream in(Path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::string> lines;
+    bool unfinished = false;
+    for (std::string line; std::getline(in, line);) {
+        unfinished = in.eof();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (in.bad()) return std::nullopt;
+    if (unfinished && lines.size() > 1 && !ReadCsvRecord(lines.back())) lines.pop_back();
+    return lines;
+}
+
 bool LoadCsv(const RecordFileInfo& File, int First, int Count, ReplayCache& Into) {
     const auto lines = Lines(File.Path);
     if (!lines) return false;
     for (int i = 0; i < Count && First + i + 1 < static_cast<int>(lines->size()); ++i) {
-        const auto fields = Split((*lines)[static_cast<size_t>(First + i + 1)], ',');
-        if (fields.size() < kLeastFields) return false;
-        for (size_t d = 0; d < RecDevices; ++d) {
-            const auto value = CsvValue(fields[d]);
-            if (!value) return false;
-            Into.Values[d][static_cast<size_t>(i)] = *value;
-        }
-        const auto time = CsvTime(fields[RecDevices]);
-        if (!time) return false;
-        Into.Times[static_cast<size_t>(i)] = *time;
+        const auto record = ReadCsvRecord((*lines)[static_cast<size_t>(First + i + 1)]);
+        if (!record) return false;
+        for (size_t d = 0; d < RecDevices; ++d) Into.Values[d][static_cast<size_t>(i)] = record->Values[d];
+        Into.Times[static_cast<size_t>(i)] = record->Time;
         Into.RecCacheEnd = First + i + 1;
     }
     return true;
