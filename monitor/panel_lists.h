@@ -1,5 +1,5 @@
 #pragma once
-// The parameter page's drop-down lists as the user means them: a list
+// Drop-down lists that write to a controller, as the user means them: a list
 // changes only by an item picked from its open list (a click, or Enter),
 // which is its close-up with a choice. A wheel notch, an arrow key or a
 // typed letter on the closed list changes nothing, so nothing is written

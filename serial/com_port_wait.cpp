@@ -89,7 +89,6 @@ int TCustomComPort::WaitForMultiString(const std::string& S, int32_t Timeout, bo
 int TCustomComPort::WaitFor(const std::vector<std::string>& Strings, int32_t Timeout, bool Yield,
                             bool IgnoreCase) {
     if (ShuttingDown()) return 0;
-    RefuseInHandler();
     PrepareWait();
     TBaseDispatcher* d = FWaitDispatcher;
     FWaitDispatcher = nullptr;

@@ -27,23 +27,22 @@ public:
     }
 
     void MonitorMade(TPMonitor& Window) override {
-        Window.ShowLevelAndHideWindow = [this, &Window] {
-            if (!levelAndHide_) {
-                levelAndHide_ = std::make_unique<TLevelAndHide>(monitor_, Dialogs());
-                levelAndHide_->InstallHooks(Window.Hooks);
-            }
-            ShowModeless(*levelAndHide_);
-        };
-        Window.ShowRampSoakWindow = [this, &Window] {
-            if (!rampSoak_) {
-                rampSoak_ = std::make_unique<TRampSoak>(monitor_, Dialogs());
-                rampSoak_->InstallHooks(Window.Hooks);
-            }
-            ShowModeless(*rampSoak_);
-        };
+        Window.ShowLevelAndHideWindow = [this, &Window] { ShowEditor(levelAndHide_, Window); };
+        Window.ShowRampSoakWindow = [this, &Window] { ShowEditor(rampSoak_, Window); };
     }
 
 private:
+    // An editor is made at its first opening, with its hooks into the
+    // monitor whose engine it uses.
+    template <class Editor>
+    void ShowEditor(std::unique_ptr<Editor>& Made, TPMonitor& Monitor) {
+        if (!Made) {
+            Made = std::make_unique<Editor>(monitor_, Dialogs());
+            Made->InstallHooks(Monitor.Hooks);
+        }
+        ShowModeless(*Made);
+    }
+
     static void ShowModeless(QDialog& Window) {
         Window.show();
         Window.raise();

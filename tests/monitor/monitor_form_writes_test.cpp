@@ -9,61 +9,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "app/link_arbiter.h"
-#include "app/link_state.h"
-#include "monitor/monitor_form.h"
-#include "monitor/parameter_page.h"
 #include "monitor/write_map.h"
-#include "platform/qt_ui_runner.h"
 #include "sim/controller_models.h"
 #include "sim/security_keys.h"
-#include "sim/sim_bus.h"
 #include "tests/monitor/list_pick.h"
-#include "tests/support/event_loop.h"
+#include "tests/monitor/monitor_on_line.h"
 
 namespace {
-class MonitorWrites : public testing::Test {
+class MonitorWrites : public MonitorOnLine {
 protected:
-    template <class T>
-    T* Control(const std::string& Name) {
-        T* control = form.findChild<T*>(QString::fromStdString(Name));
-        EXPECT_NE(control, nullptr) << Name;
-        return control;
-    }
-
-    // A controller of the model at station 1 on COM1, 9600 7E1 ASCII, its
-    // slot connected and its page read.
-    void Connect(ControllerModel Model) {
-        bus.AddStation(MakeController(1, LineFormat{}, Model));
-        bus.Start();
-        setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-        link.Settings.ProtocolCode = 0x124;
-        DecodeProtocolCode(link.Settings);
-        form.show();
-        Control<QPushButton>("RunBt0")->click();
-        ASSERT_TRUE(PumpUntil([&] { return !Control<QWidget>("ParaPL")->isHidden() && PageRead(state); }));
-    }
-    ~MonitorWrites() override {
-        form.close();
-        unsetenv("TCCOMM_PORTS");
-    }
-
-    int WritesOf(uint16_t Register) const {
-        int n = 0;
-        for (const RequestRecord& r : bus.Log().Records()) n += r.Function == 0x06 && r.Address == Register;
-        return n;
-    }
     uint16_t Register(uint16_t R) { return bus.Register(1, R); }
-
-    SimBus bus;
-    QtUiRunner runner;
-    LinkState link;
-    LinkArbiter arbiter;
-    MonitorState state;
-    TPMonitor form{state, link, arbiter};
 };
 }  // namespace
 

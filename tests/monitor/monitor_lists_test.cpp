@@ -6,57 +6,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
-#include <QPushButton>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "app/link_arbiter.h"
-#include "app/link_state.h"
-#include "monitor/monitor_form.h"
-#include "monitor/parameter_page.h"
-#include "platform/qt_ui_runner.h"
-#include "sim/controller_models.h"
-#include "sim/sim_bus.h"
 #include "tests/app/modal_watch.h"
 #include "tests/monitor/list_pick.h"
+#include "tests/monitor/monitor_on_line.h"
 #include "tests/support/event_loop.h"
 
 namespace {
 constexpr uint16_t RunStopRegister = 0x4723, UnitRegister = 0x4724;
 
-void Wheel(QWidget& Widget, int Notches) {
-    const QPointF at(Widget.width() / 2.0, Widget.height() / 2.0);
-    QWheelEvent wheel(at, Widget.mapToGlobal(at), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&Widget, &wheel);
-}
-
-class MonitorLists : public testing::Test {
+class MonitorLists : public MonitorOnLine {
 protected:
-    MonitorLists() {
-        bus.AddStation(MakeController(1, LineFormat{}, ControllerModel::B));
-        bus.Start();
-        setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-        link.Settings.ProtocolCode = 0x124;
-        DecodeProtocolCode(link.Settings);
-    }
-    ~MonitorLists() override {
-        form.close();
-        unsetenv("TCCOMM_PORTS");
-    }
-
-    QComboBox& List(const char* Name) { return *form.findChild<QComboBox*>(QString::fromLatin1(Name)); }
-
-    int Writes() const {
-        int n = 0;
-        for (const RequestRecord& r : bus.Log().Records()) n += r.Function == 0x06;
-        return n;
-    }
+    QComboBox& List(const char* Name) { return *Control<QComboBox>(Name); }
 
     // Polling has gone on for a whole round and more: a write queued by
     // then has been sent.
@@ -64,21 +30,13 @@ protected:
         const uint32_t sent = state.ExecCount[0];
         ASSERT_TRUE(PumpUntil([&] { return state.ExecCount[0] > sent + 12; }));
     }
-
-    SimBus bus;
-    QtUiRunner runner;
-    LinkState link;
-    LinkArbiter arbiter;
-    MonitorState state;
-    TPMonitor form{state, link, arbiter};
 };
 }  // namespace
 
 TEST_F(MonitorLists, OnlyAnItemPickedFromTheOpenListIsWritten) {
     ModalWatch watch;
-    form.show();
-    form.findChild<QPushButton*>(QStringLiteral("RunBt0"))->click();
-    ASSERT_TRUE(PumpUntil([&] { return PageRead(state) && List("RunStop").isVisible(); }));
+    Connect(ControllerModel::B);
+    ASSERT_TRUE(List("RunStop").isVisible());
     ASSERT_EQ(List("RunStop").currentText(), "Run");
     ASSERT_EQ(List("Unit").currentText(), "C");
 
@@ -120,12 +78,12 @@ TEST_F(MonitorLists, OnlyAnItemPickedFromTheOpenListIsWritten) {
     for (const auto& k : unchosen) {
         QComboBox& list = List(k.list);
         const QString before = list.currentText();
-        const int writes = Writes();
+        const int writes = WritesOf();
         k.Do(list);
         EXPECT_EQ(list.currentText(), before) << k.act;
         EXPECT_FALSE(state.WritePending) << k.act;
         LetPollingGoOn();
-        EXPECT_EQ(Writes(), writes) << k.act;
+        EXPECT_EQ(WritesOf(), writes) << k.act;
         EXPECT_FALSE(list.view()->isVisible()) << k.act;
     }
     EXPECT_EQ(bus.Register(1, RunStopRegister), 1);

@@ -15,7 +15,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -129,9 +128,7 @@ TEST_F(MenuEditor, LoadReadsOneItemAndAComboChangeWritesIt) {
     state.MenuLoadRequest = false;
 
     // A wheel notch or a key on the closed list is no choice: nothing changes.
-    QWheelEvent notch(QPointF(5, 5), ui().MenuLevelBox->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(ui().MenuLevelBox, &notch);
+    Wheel(*ui().MenuLevelBox, 1);
     QTest::keyClick(ui().MenuLevelBox, Qt::Key_Up);
     EXPECT_EQ(ui().MenuLevelBox->currentIndex(), 2);
     EXPECT_FALSE(state.WritePending);
