@@ -4,6 +4,7 @@
 // on a broadcast without answering it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,10 @@ TEST(BufferLink, ASlotStoppedWhileItsUploadIsOnTheWireLeavesTheBufferAsItWas) {
     rig.state.ParameterBuffer.fill(0xEE);
     const ParameterBytes before = rig.state.ParameterBuffer;
     ASSERT_TRUE(rig.transfer.UPLOAD1Click());
+    // Near the end its answers take their time, so that a read is with the
+    // controller, its answer still to come, whenever the test looks.
+    ASSERT_TRUE(PumpUntil([&] { return rig.state.UploadIndex >= 210; }));
+    rig.bus.Edit(2, [](Station& s) { s.Faults().Delay = std::chrono::milliseconds(100); });
     // At about 85 %, with one of its reads out (and with the controller),
     // DEVICE 2 is cancelled.
     ASSERT_TRUE(PumpUntil([&] {
