@@ -27,3 +27,5 @@ void ComPortLine::SetTimerTrigger(uint16_t Handle, int32_t Ticks, bool Activate)
 void ComPortLine::PutBlock(const uint8_t* Block, uint16_t Len) { port_.PutBlock(Block, Len); }
 
 uint8_t ComPortLine::GetChar() { return port_.GetChar(); }
+
+uint32_t ComPortLine::Unread() { return port_.InBuffUsed(); }

@@ -18,6 +18,7 @@ public:
     void SetTimerTrigger(uint16_t Handle, int32_t Ticks, bool Activate) override;
     void PutBlock(const uint8_t* Block, uint16_t Len) override;
     uint8_t GetChar() override;
+    uint32_t Unread() override;
 
 private:
     TCustomComPort& port_;

@@ -25,9 +25,6 @@ inline constexpr int TrendRingSize = 2000;
 // The window height the monitor's layout is drawn for.
 inline constexpr int MonitorDesignHeight = 658;
 
-// RTU: the length of the reply coming is not known yet.
-inline constexpr int RxLengthUnknown = 250;
-
 // Reply time-outs, in ticks of 55 ms.
 inline constexpr int ReplyTicksRtu = 10;
 inline constexpr int ReplyTicksAscii = 18;

@@ -12,8 +12,9 @@
 
 struct MonitorEngine {
     MonitorEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
-                  MonitorView& View, const MonitorHooks& Hooks)
-        : Requests(State, Settings, Line, Gap, View, Hooks),
+                  MonitorView& View, const MonitorHooks& Hooks,
+                  const platform::Clock& Clock = platform::SteadyClock())
+        : Requests(State, Settings, Line, Gap, View, Hooks, Clock),
           Scheduler(State, Requests, Slots, View, Hooks),
           Slots(State, Requests, Scheduler, View, Hooks) {
         Requests.SetScheduler(Scheduler);

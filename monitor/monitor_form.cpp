@@ -259,6 +259,8 @@ void TPMonitor::HighlightDevice(int Slot, bool On) { panel_->Apply(::HighlightDe
 
 void TPMonitor::ClearDeviceSlot(int Slot) { panel_->Apply(::ClearDeviceSlot(Slot)); }
 
+void TPMonitor::ShowSlotStopped(int Slot, const std::string& Why) { panel_->Apply(::ShowSlotStopped(Slot, Why)); }
+
 void TPMonitor::ClearFrontPanel() { panel_->Apply(::ClearFrontPanel()); }
 
 int TPMonitor::SlotAddressInput(int Slot) const {

@@ -103,6 +103,7 @@ public:
     void ShowDeviceConnection(int Slot, bool On) override;
     void HighlightDevice(int Slot, bool On) override;
     void ClearDeviceSlot(int Slot) override;
+    void ShowSlotStopped(int Slot, const std::string& Why) override;
     void ClearFrontPanel() override;
     int SlotAddressInput(int Slot) const override;
     void EnableMenu(MonitorMenu Item, bool Enabled) override;

@@ -1,8 +1,8 @@
 #pragma once
-// What the request engine needs of the serial line and of the clock: the
-// monitor's own port (opened and closed through the link arbiter), and a
-// one-shot timer for the pause between RTU requests. The window gives the
-// real ones; tests give fakes.
+// What the request engine needs of the serial line: the monitor's own port
+// (opened and closed through the link arbiter), and a one-shot timer for a
+// request that waits until the line is quiet. The window gives the real
+// ones; tests give fakes.
 #include <cstdint>
 
 class MonitorLine {
@@ -21,10 +21,12 @@ public:
     virtual void SetTimerTrigger(uint16_t Handle, int32_t Ticks, bool Activate) = 0;
     virtual void PutBlock(const uint8_t* Block, uint16_t Len) = 0;
     virtual uint8_t GetChar() = 0;
+    // Bytes the port holds that no trigger event has handed over yet.
+    virtual uint32_t Unread() = 0;
 };
 
-// A one-shot timer on the user-interface thread; when it runs out, the
-// owner calls RequestEngine::GapElapsed.
+// A one-shot timer on the user-interface thread for a request that waits
+// for the line; when it runs out, the owner calls RequestEngine::GapElapsed.
 class GapTimer {
 public:
     virtual ~GapTimer() = default;

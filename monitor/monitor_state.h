@@ -40,7 +40,6 @@ struct MonitorState {
     std::array<uint8_t, RxBufSize> MonitorRxBuf{};
     int MonitorRxCount = 0;
     uint8_t LastRxChar = 0;
-    int RxExpectedLength = RxLengthUnknown;  // RTU
     int RequestReplyLength = 0;
     int MonitorReplyTicks = ReplyTicksAscii;
     uint16_t ReplyTimerHandle = 0;
@@ -56,6 +55,10 @@ struct MonitorState {
     // Counted apart for each slot, so that the others answering in between
     // clear nothing.
     PerSlot<int> NoAnswerRun{};
+    // The poll stages (bit n: stage n) each slot's controller has refused
+    // since it last took a request: a stage refused again means it has
+    // refused every read of a whole round.
+    PerSlot<uint64_t> RefusedStages{};
     PerSlot<uint32_t> ExecCount{};
     PerSlot<uint32_t> ErrorCount{};
     // Characters of the reply that came after MonitorRxBuf was full: the

@@ -39,6 +39,9 @@ public:
     virtual void ShowDeviceConnection(int Slot, bool On) = 0;
     virtual void HighlightDevice(int Slot, bool On) = 0;
     virtual void ClearDeviceSlot(int Slot) = 0;
+    // The slot was stopped by the monitor, not the user: its row says why
+    // until it is connected again.
+    virtual void ShowSlotStopped(int Slot, const std::string& Why) = 0;
     // The selected slot's front panel emptied.
     virtual void ClearFrontPanel() = 0;
     // The station address the user has set for the slot (1-247).

@@ -10,19 +10,10 @@
 #include "platform/exception_display.h"
 #include "serial/triggers.h"
 
-namespace {
-// One more failed exchange of a run: true at the fourth in a row, which
-// starts the run again.
-bool FourthInARow(int& Run) {
-    if (++Run < ErrorLimit) return false;
-    Run = 0;
-    return true;
-}
-}  // namespace
-
 RequestEngine::RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
-                             MonitorView& View, const MonitorHooks& Hooks)
-    : state_(State), settings_(Settings), line_(Line), gap_(Gap), view_(View), hooks_(Hooks) {}
+                             MonitorView& View, const MonitorHooks& Hooks, const platform::Clock& Clock)
+    : state_(State), settings_(Settings), line_(Line), view_(View), hooks_(Hooks),
+      exchange_(State, Settings, Line, Gap, Clock) {}
 
 void RequestEngine::FormShow() { ResetMonitorState(); }
 
@@ -44,6 +35,7 @@ void RequestEngine::ResetMonitorState() {
     s.Unlocked = s.UnlockPending = s.WritePending = false;
     s.SecurityWrite = s.KeyChoiceHeld = false;
     s.NoAnswerRun = {};
+    s.RefusedStages = {};
     s.UploadRequest = s.UploadActive = s.DownloadActive = s.BroadcastActive = false;
     s.UploadIndex = 0;
     s.FileNameKnown = false;
@@ -81,6 +73,7 @@ bool RequestEngine::OpenComPort() {
     try {
         state_.ReplyTimerHandle = line_.AddTimerTrigger();
         line_.SetTimerTrigger(state_.ReplyTimerHandle, state_.MonitorReplyTicks, false);
+        exchange_.PortOpened();
     } catch (const std::exception& e) {
         // A port without its reply timer is of no use: it goes back.
         CloseComPort();
@@ -91,168 +84,53 @@ bool RequestEngine::OpenComPort() {
 }
 
 void RequestEngine::CloseComPort() {
-    gap_.Stop();
-    gapPending_ = false;
-    // Nothing can answer a closed port.
-    state_.RequestOutstanding = false;
+    exchange_.PortClosing();
     if (!line_.IsOpen()) return;
     try {
-        DisarmReplyTimer();
+        line_.SetTimerTrigger(state_.ReplyTimerHandle, 0, false);
         line_.Close();
     } catch (const std::exception& e) {
         ShowException(e);
     }
 }
 
-void RequestEngine::DisarmReplyTimer() { line_.SetTimerTrigger(state_.ReplyTimerHandle, 0, false); }
-
 void RequestEngine::SendFrame(uint8_t Function, uint16_t Register, uint16_t Data) {
     MonitorState& s = state_;
-    s.MonitorRxBuf.fill(0);
-    const uint8_t station = s.BroadcastActive ? 0 : static_cast<uint8_t>(s.StationAddress & 0xFF);
-    const RequestFrame frame = BuildRequestFrame(settings_.CommMode, station, Function, Register, Data);
-    s.TxBuf = frame.Bytes;
-    s.TxCount = frame.Count;
-    s.RequestReplyLength = frame.ReplyLength;
-    s.MonitorReplyTicks = ReplyTicks(settings_.CommMode, s.BroadcastActive, s.UnlockPending || s.WritePending);
     sentFunction_ = Function;
     sentRegister_ = Register;
     sentData_ = Data;
     sentSecurity_ = s.SecurityWrite;
     sentStage_ = s.PollStage;
     sentPolledSlot_ = s.PolledSlot;
-    if (Rtu() && s.RunningCount >= 2) {
-        // Controllers on one RTU line need a pause between frames; the user
-        // interface is not held up for it.
-        gapPending_ = true;
-        gap_.Start(RtuGapMs);
-        return;
-    }
-    Transmit();
+    exchange_.Send(Function, Register, Data);
 }
 
 void RequestEngine::GapElapsed() {
-    if (!gapPending_) return;
-    gapPending_ = false;
-    if (!line_.IsOpen()) return;
     // Its slot was stopped while the frame waited: it is not sent.
-    if (!SlotRuns(state_, state_.AddressedSlot)) {
+    if (exchange_.Waiting() && line_.IsOpen() && !SlotRuns(state_, state_.AddressedSlot)) {
+        exchange_.DropWaiting();
         scheduler_->SendNextRequest();
         return;
     }
-    Transmit();
-}
-
-void RequestEngine::Transmit() {
-    MonitorState& s = state_;
-    s.MonitorRxCount = 0;
-    s.MonitorRxBuf.fill(0);
-    s.RxDiscardCount = 0;
-    s.RtuExtensionUsed = false;
-    s.RxExpectedLength = RxLengthUnknown;
-    line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
-    // Set before the frame goes: should the layer refuse it, the time-out
-    // still comes and the conversation goes on from there.
-    s.RequestOutstanding = true;
-    line_.PutBlock(s.TxBuf.data(), static_cast<uint16_t>(s.TxCount));
+    exchange_.GapElapsed();
 }
 
 void RequestEngine::ComPort1Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16_t Data) {
-    if (Msg == TriggerAvailMsg)
-        TakeCharacters(Data);
-    else if (Msg == TriggerTimerMsg && TriggerHandle == state_.ReplyTimerHandle)
-        ReplyTimeout();
-}
-
-void RequestEngine::TakeCharacters(uint16_t Count) {
-    MonitorState& s = state_;
-    DisarmReplyTimer();
-    bool complete = false;
-    for (uint16_t i = 0; i < Count; ++i) {
-        const uint8_t c = line_.GetChar();
-        // Nothing was asked for, or the frame has ended: not part of a reply.
-        if (!s.RequestOutstanding || complete) continue;
-        if (s.MonitorRxCount >= RxBufSize) {
-            // Longer than any reply: the rest is dropped until the line goes
-            // quiet, so that none of it lands in the next reply.
-            ++s.RxDiscardCount;
-            continue;
-        }
-        s.MonitorRxBuf[s.MonitorRxCount++] = c;
-        s.LastRxChar = c;
-        if (Rtu()) NoteExpectedLength();
-        complete = FrameComplete();
-    }
-    if (!s.RequestOutstanding) return;
-    if (!complete) {
-        // Each character restarts the time-out.
-        line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
-        return;
-    }
-    s.RequestOutstanding = false;
-    if (s.CloseDeferred) {
-        view_.CloseWindow();
-        return;
-    }
-    ProcessResponse();
-}
-
-void RequestEngine::NoteExpectedLength() {
-    MonitorState& s = state_;
-    const uint8_t function = s.MonitorRxBuf[1];
-    if (s.MonitorRxCount == 1)
-        s.RxExpectedLength = RxLengthUnknown;
-    else if (s.MonitorRxCount == 3 && function == FnRead)
-        s.RxExpectedLength = s.MonitorRxBuf[2] + 5;
-    else if (s.MonitorRxCount == 2 && function == FnWrite)
-        s.RxExpectedLength = 8;
-    else if (s.MonitorRxCount == 2 && function == FnWriteException)
-        s.RxExpectedLength = 5;
-}
-
-bool RequestEngine::FrameComplete() const {
-    if (!Rtu()) return state_.LastRxChar == '\n';
-    return state_.MonitorRxCount == state_.RxExpectedLength;
-}
-
-void RequestEngine::ReplyTimeout() {
-    MonitorState& s = state_;
-    // Its request was done with already.
-    if (!s.RequestOutstanding) return;
-    DisarmReplyTimer();
-    if (s.CloseDeferred) {
-        s.RequestOutstanding = false;
-        view_.CloseWindow();
-        return;
-    }
-    if (s.RxDiscardCount > 0) {
-        s.RequestOutstanding = false;
-        s.MonitorRxCount = 0;
-        Finish(CommErrFormat);
-        return;
-    }
-    if (Rtu() && s.MonitorRxCount > 0) {
-        if (s.MonitorRxCount < s.RequestReplyLength && !s.RtuExtensionUsed) {
-            // A short RTU reply gets one more time-out to complete.
-            s.RtuExtensionUsed = true;
-            line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
-            return;
-        }
-        s.RtuExtensionUsed = false;
-        s.RequestOutstanding = false;
-        ProcessResponse();
-        return;
-    }
-    s.RequestOutstanding = false;
-    if (s.BroadcastActive) {
+    using Event = RequestExchange::Event;
+    switch (exchange_.Trigger(Msg, TriggerHandle, Data)) {
+    case Event::None: return;
+    case Event::Close: view_.CloseWindow(); return;
+    case Event::Answer: ProcessResponse(); return;
+    case Event::Overrun: Finish(CommErrFormat); return;
+    case Event::TimedOut: Finish(CommErrTimeout); return;
+    case Event::BroadcastEnd:
         // No controller answers a broadcast: the silence ends it as an echo
         // would, the unlock included.
-        if (s.SentKind == RequestKind::Unlock || s.SentKind == RequestKind::Write) WriteDone(s.SentKind);
+        if (state_.SentKind == RequestKind::Unlock || state_.SentKind == RequestKind::Write)
+            WriteDone(state_.SentKind);
         scheduler_->SendNextRequest();
         return;
     }
-    s.MonitorRxCount = 0;
-    Finish(CommErrTimeout);
 }
 
 void RequestEngine::Close2Click() {
@@ -423,214 +301,3 @@ void RequestEngine::OtherFunction(uint8_t Function) {
     Finish(CommErrCommand);
 }
 
-void RequestEngine::Finish(int Code) {
-    state_.CommErrorCode = Code;
-    // A failed menu step goes again, whatever came in its place.
-    if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
-    HandleCommError();
-    wrongStation_ = false;
-    scheduler_->SendNextRequest();
-}
-
-void RequestEngine::WrongStation() {
-    // Line noise or a late reply from another controller: a bad frame,
-    // counted like one, and the same request goes again.
-    wrongStation_ = true;
-    Finish(CommErrFormat);
-}
-
-void RequestEngine::CountError(int Slot) {
-    if (!IsSlot(Slot)) return;
-    ++state_.ErrorCount[Slot];
-    for (int i = 0; i < SlotCount; ++i) view_.ShowErrorCount(i, state_.ErrorCount[i]);
-    if (state_.SlotRunning[Slot]) {
-        view_.SetErrMessageColour(ColourRed);
-        view_.SetRunLed(Slot, ColourRed);
-    }
-}
-
-std::string RequestEngine::FailureText() const {
-    const MonitorState& s = state_;
-    if (s.CommErrorCode == CommErrCommand) {
-        const uint8_t function = s.MonitorRxBuf[1];
-        return CountedException(function) ? ExceptionReplyText(function, s.MonitorRxBuf[2]) : MsgUnknowCommand;
-    }
-    return wrongStation_ ? MsgAddressNotCorrect : CommErrorText(s.CommErrorCode);
-}
-
-bool RequestEngine::ControllerAnswered() const {
-    const MonitorState& s = state_;
-    return s.CommErrorCode == CommErrCompare ||
-           (s.CommErrorCode == CommErrCommand && CountedException(s.MonitorRxBuf[1]));
-}
-
-void RequestEngine::HandleCommError() {
-    MonitorState& s = state_;
-    const int slot = s.AddressedSlot;
-    const bool answered = s.CommErrorCode == 0 || ControllerAnswered();
-    if (answered && IsSlot(slot)) s.NoAnswerRun[slot] = 0;
-    if (s.CommErrorCode == 0) {
-        // The unlock only clears the way for its step: the step is what
-        // keeps failing or not.
-        if (s.SentKind != RequestKind::Unlock) stepRun_ = 0;
-        if (SlotRuns(s, slot)) view_.SetRunLed(slot, ColourGreen);
-        return;
-    }
-    CountError(slot);
-    view_.ShowErrMessage(FailureText());
-    // A slot stopped while its request was out is asked nothing more.
-    if (!SlotRuns(s, slot)) return;
-    const bool noAnswer = !answered && FourthInARow(s.NoAnswerRun[slot]);
-    const FailedStep step = CurrentStep();
-    if (!(step == failedStep_)) {
-        failedStep_ = step;
-        stepRun_ = 0;
-    }
-    const bool stepFailing = FourthInARow(stepRun_);
-    if (noAnswer) {
-        stepRun_ = 0;
-        StopSlot(slot);
-    } else if (stepFailing) {
-        GiveUpRequest(slot);
-    }
-}
-
-RequestEngine::FailedStep RequestEngine::CurrentStep() const {
-    const MonitorState& s = state_;
-    FailedStep step{s.AddressedSlot, TransferOf(s.SentKind)};
-    switch (step.Of) {
-    case Transfer::None:
-        step.Kind = s.SentKind;
-        step.Register = sentRegister_;
-        step.Data = sentData_;
-        break;
-    case Transfer::MenuLoad:
-    case Transfer::MenuReadAll:
-    case Transfer::MenuWriteAll:
-        // An item's selection, its level and its hide state are steps each.
-        step.Kind = s.SentKind;
-        step.Step = ProgressOf(step.Of).Step;
-        step.Data = s.MenuLevelPhase ? 1 : 0;
-        break;
-    // A step's unlock is part of it.
-    default: step.Step = ProgressOf(step.Of).Step; break;
-    }
-    return step;
-}
-
-void RequestEngine::StopSlot(int Slot) {
-    MonitorState& s = state_;
-    if (Slot == s.SelectedSlot) EndTransfers(MsgDevice + std::to_string(Slot + 1) + MsgNoAnswerTransferStopped);
-    scheduler_->DropSlot(Slot);
-    scheduler_->AdvancePollStage();
-}
-
-void RequestEngine::GiveUpRequest(int Slot) {
-    MonitorState& s = state_;
-    if (Slot == s.SelectedSlot) s.RefreshPage = true;
-    const Transfer transfer = TransferOf(s.SentKind);
-    if (transfer != Transfer::None) {
-        const std::string why = StepFailedMessage(transfer);
-        // The step's own writes go with it.
-        if (s.SentKind == RequestKind::Unlock || s.SentKind == RequestKind::Write) {
-            s.UnlockPending = false;
-            DropSentWrite();
-        }
-        EndTransfer(transfer);
-        view_.TellUser(why);
-        return;
-    }
-    switch (s.SentKind) {
-    case RequestKind::Unlock:
-        // The write that wanted it goes with it.
-        s.UnlockPending = false;
-        s.WritePending = s.SecurityWrite = false;
-        break;
-    case RequestKind::Write: DropSentWrite(); break;
-    case RequestKind::Poll: scheduler_->AdvancePollStage(); break;
-    default: break;
-    }
-}
-
-RequestEngine::Transfer RequestEngine::TransferOf(RequestKind Kind) const {
-    const MonitorState& s = state_;
-    const bool uploading = s.UploadRequest || s.UploadActive;
-    // A ramp/soak read of the models other than 'G' starts with an upload.
-    const Transfer upload = s.RampReadRequest ? Transfer::RampRead : Transfer::Upload;
-    switch (Kind) {
-    case RequestKind::Upload: return uploading ? upload : Transfer::None;
-    case RequestKind::RampRead: return s.RampReadActive ? Transfer::RampRead : Transfer::None;
-    case RequestKind::Unlock:
-        if (s.DownloadActive) return Transfer::Download;
-        return uploading ? upload : Transfer::None;
-    case RequestKind::Write:
-        if (s.DownloadActive) return Transfer::Download;
-        return s.RampWriteRequest ? Transfer::RampWrite : Transfer::None;
-    case RequestKind::MenuSelect:
-    case RequestKind::MenuLevel:
-    case RequestKind::MenuHide:
-        if (s.MenuReadAllRequest) return Transfer::MenuReadAll;
-        return s.MenuLoadRequest ? Transfer::MenuLoad : Transfer::None;
-    case RequestKind::MenuWrite: return s.MenuWriteAllRequest ? Transfer::MenuWriteAll : Transfer::None;
-    default: return Transfer::None;
-    }
-}
-
-bool RequestEngine::Orphaned(RequestKind Kind) const {
-    switch (Kind) {
-    case RequestKind::Upload:
-    case RequestKind::RampRead:
-    case RequestKind::MenuSelect:
-    case RequestKind::MenuLevel:
-    case RequestKind::MenuHide:
-    case RequestKind::MenuWrite: return TransferOf(Kind) == Transfer::None;
-    default: return false;
-    }
-}
-
-bool RequestEngine::EndTransfer(Transfer T) {
-    MonitorState& s = state_;
-    switch (T) {
-    case Transfer::Upload:
-        if (!s.UploadRequest && !s.UploadActive) return false;
-        s.UploadRequest = s.UploadActive = false;
-        view_.ShowProgress(false);
-        return true;
-    case Transfer::Download:
-        if (!s.DownloadActive && !s.BroadcastActive) return false;
-        s.DownloadActive = s.BroadcastActive = false;
-        view_.ShowProgress(false);
-        return true;
-    case Transfer::RampRead:
-        if (!s.RampReadRequest && !s.RampReadActive) return false;
-        s.RampReadRequest = s.RampReadActive = false;
-        s.UploadRequest = s.UploadActive = false;
-        view_.ShowProgress(false);
-        CallHook(hooks_.RampTransferEnded);
-        return true;
-    case Transfer::RampWrite:
-        if (!s.RampWriteRequest) return false;
-        s.RampWriteRequest = false;
-        CallHook(hooks_.RampTransferEnded);
-        return true;
-    case Transfer::MenuLoad:
-    case Transfer::MenuReadAll:
-    case Transfer::MenuWriteAll:
-        if (!s.MenuLoadRequest && !s.MenuReadAllRequest && !s.MenuWriteAllRequest) return false;
-        s.MenuLoadRequest = s.MenuReadAllRequest = s.MenuWriteAllRequest = false;
-        s.MenuStepSent = s.MenuSelectDone = s.MenuLevelDone = s.MenuHideDone = s.MenuLevelPhase = false;
-        CallHook(hooks_.MenuTransferEnded, false);
-        return true;
-    case Transfer::None: break;
-    }
-    return false;
-}
-
-bool RequestEngine::EndTransfers(const std::string& Why) {
-    bool any = false;
-    for (Transfer t : {Transfer::Upload, Transfer::Download, Transfer::RampRead, Transfer::RampWrite,
-                       Transfer::MenuReadAll})
-        any = EndTransfer(t) || any;
-    if (any && !Why.empty()) view_.TellUser(Why);
-    return any;
-}

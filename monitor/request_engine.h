@@ -1,9 +1,9 @@
 #pragma once
-// The monitor's request engine: sends one request frame at a time on the
-// monitor's port, collects the reply from the port's trigger events, checks
-// it, hands it to the decoders and transfers, counts and shows errors, and
-// after every reply, error or time-out asks the scheduler for the next
-// request. Widget-free: the window feeds it trigger events and the RTU gap
+// The monitor's request engine: sends one request at a time on the
+// monitor's port (the exchange, monitor/request_exchange.h), checks each
+// answer, hands it to the decoders and transfers, counts and shows errors,
+// and after every reply, error or time-out asks the scheduler for the next
+// request. Widget-free: the window feeds it trigger events and the gap
 // timer, and it reaches the window through MonitorView and the plug-ins
 // through MonitorHooks.
 #include <array>
@@ -18,11 +18,14 @@
 #include "monitor/monitor_scheduler.h"
 #include "monitor/monitor_state.h"
 #include "monitor/monitor_view.h"
+#include "monitor/request_exchange.h"
+#include "platform/clock.h"
 
 class RequestEngine {
 public:
     RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
-                  MonitorView& View, const MonitorHooks& Hooks);
+                  MonitorView& View, const MonitorHooks& Hooks,
+                  const platform::Clock& Clock = platform::SteadyClock());
     RequestEngine(const RequestEngine&) = delete;
     RequestEngine& operator=(const RequestEngine&) = delete;
 
@@ -42,10 +45,11 @@ public:
     void CloseComPort();
 
     // Builds and sends one request to StationAddress (station 0 during a
-    // broadcast). In RTU with two or more slots running it goes out once the
-    // gap timer has run. The caller has set SentKind and AddressedSlot.
+    // broadcast), once the line allows it: it is quiet, and in RTU with two
+    // or more slots running the gap has passed. The caller has set SentKind
+    // and AddressedSlot.
     void SendFrame(uint8_t Function, uint16_t Register, uint16_t Data);
-    // The RTU gap has passed: the frame built goes out.
+    // The gap timer ran out: the frame built goes out if the line allows.
     void GapElapsed();
 
     // The port's trigger handler: data available (Data unread bytes) and the
@@ -56,8 +60,8 @@ public:
     // out, then closes the window.
     void Close2Click();
 
-    // A request is out or waits for its gap.
-    bool Busy() const { return state_.RequestOutstanding || gapPending_; }
+    // A request is out or waits for the line.
+    bool Busy() const { return exchange_.Busy(); }
 
     // Ends every transfer (parameter upload and download, ramp/soak, menu):
     // flags cleared, progress controls hidden. Tells the user Why, when not
@@ -86,14 +90,9 @@ private:
     };
 
     bool Rtu() const { return settings_.CommMode == CommMode::Rtu; }
-    void Transmit();
-    void TakeCharacters(uint16_t Count);
-    void NoteExpectedLength();
-    bool FrameComplete() const;
-    void ReplyTimeout();
-    void DisarmReplyTimer();
 
-    // CommErrorCode = Code, HandleCommError, then the next request.
+    // CommErrorCode = Code, HandleCommError, then the next request. An
+    // exchange that brought no sound answer keeps the line quiet a while.
     void Finish(int Code);
     // A reply from another station: a bad frame, counted and shown.
     void WrongStation();
@@ -105,10 +104,16 @@ private:
     bool ControllerAnswered() const;
     // The step or request the exchange in flight was for.
     FailedStep CurrentStep() const;
+    // The controller refused a poll stage's read.
+    bool RefusedPoll() const;
+    // A refused poll read is not asked again in this round: the stage moves
+    // on, and a slot that has refused every read of a whole round is
+    // stopped.
+    void PollRefused(int Slot);
     // The fourth exchange in a row without a sound answer stops the slot;
     // the fourth failed exchange in a row of one step gives up the request,
-    // with the transfer it belongs to.
-    void StopSlot(int Slot);
+    // with the transfer it belongs to. Why is shown in the slot's row.
+    void StopSlot(int Slot, const std::string& Why);
     void GiveUpRequest(int Slot);
 
     // The running transfer a request of this kind belongs to; None when it
@@ -152,12 +157,11 @@ private:
     MonitorState& state_;
     const CommSettings& settings_;
     MonitorLine& line_;
-    GapTimer& gap_;
     MonitorView& view_;
     const MonitorHooks& hooks_;
     MonitorScheduler* scheduler_ = nullptr;
+    RequestExchange exchange_;
 
-    bool gapPending_ = false;
     // The request in flight: its function, and the poll stage and polled
     // slot it was sent for.
     uint8_t sentFunction_ = 0;

@@ -48,6 +48,15 @@ PanelChanges ClearDeviceSlot(int Slot) {
     for (std::string_view name : SlotAlarmLabels) out.Show(SlotName(name, Slot), false);
     out.Text(SlotName("CT1Dev", Slot), "CT1 = 0A");
     out.Text(SlotName("RunBt", Slot), MsgConnect);
+    out.Show(SlotName("StopLb", Slot), false);
+    return out;
+}
+
+PanelChanges ShowSlotStopped(int Slot, const std::string& Why) {
+    PanelChanges out;
+    if (!IsSlot(Slot)) return out;
+    out.Text(SlotName("StopLb", Slot), Why);
+    out.Show(SlotName("StopLb", Slot), true);
     return out;
 }
 
@@ -69,6 +78,8 @@ PanelChanges ShowDeviceConnection(int Slot, bool On) {
     PanelChanges out;
     if (!IsSlot(Slot)) return out;
     out.Append(SetRunLed(Slot, On ? ColourGreen : ColourGrey));
+    // A slot connected again has no stop to tell of.
+    if (On) out.Show(SlotName("StopLb", Slot), false);
     out.Colour(SlotName("Adr", Slot) + "Lb", On ? ColourSkyBlue : ColourGrey);
     out.Text(SlotName("RunBt", Slot), On ? MsgCancel : MsgConnect);
     // The DEVICE menu's items are Device01, Device11, Device21, Device31.

@@ -3,6 +3,7 @@
 // is selected, or is cleared. Widget-free; slot numbers outside 0-3 give
 // no change.
 #include <cstdint>
+#include <string>
 
 #include "monitor/panel_changes.h"
 
@@ -11,6 +12,8 @@
 PanelChanges EmptyFrontPanel();
 PanelChanges ClearFrontPanel();
 PanelChanges ClearDeviceSlot(int Slot);
+// The row of a slot the monitor stopped says why.
+PanelChanges ShowSlotStopped(int Slot, const std::string& Why);
 PanelChanges HighlightDevice(int Slot, bool On);
 PanelChanges SetRunLed(int Slot, uint32_t Colour);
 PanelChanges ShowDeviceConnection(int Slot, bool On);

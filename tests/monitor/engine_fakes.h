@@ -41,6 +41,8 @@ public:
         return c;
     }
 
+    uint32_t Unread() override { return static_cast<uint32_t>(input.size()); }
+
     // Bytes that came in; the engine is told with Deliver.
     void Receive(const std::vector<uint8_t>& Bytes) { input.insert(input.end(), Bytes.begin(), Bytes.end()); }
     std::string LastSent() const { return sent.empty() ? std::string() : std::string(sent.back().begin(), sent.back().end()); }
@@ -81,7 +83,11 @@ public:
     void SetRunLed(int Slot, uint32_t Colour) override { runLed[Slot] = Colour; }
     void ShowDeviceConnection(int Slot, bool On) override { connected[Slot] = On; }
     void HighlightDevice(int Slot, bool On) override { highlighted[Slot] = On; }
-    void ClearDeviceSlot(int Slot) override { ++cleared[Slot]; }
+    void ClearDeviceSlot(int Slot) override {
+        ++cleared[Slot];
+        stopWhy[Slot].clear();
+    }
+    void ShowSlotStopped(int Slot, const std::string& Why) override { stopWhy[Slot] = Why; }
     void ClearFrontPanel() override { ++frontPanelCleared; }
     int SlotAddressInput(int Slot) const override { return addressInput[Slot]; }
     void EnableMenu(MonitorMenu Item, bool Enabled) override { menuEnabled[Item] = Enabled; }
@@ -103,6 +109,7 @@ public:
     std::array<uint32_t, 4> execShown{}, errorShown{}, runLed{};
     std::array<bool, 4> connected{}, highlighted{};
     std::array<int, 4> cleared{};
+    std::array<std::string, 4> stopWhy{};
     std::array<int, 4> addressInput{1, 2, 3, 4};
     int frontPanelCleared = 0;
     std::map<MonitorMenu, bool> menuEnabled, menuChecked;

@@ -95,8 +95,8 @@ TEST(EngineLink, RepliesByModeGiveTheirCodeAndTheSameRequestAgainOnError) {
         {"ASCII wrong station", CommMode::Ascii, readTwo, Fault([](FaultSet& f) { f.WrongStation = true; }), -1, 80, MsgAddressNotCorrect, 0},
         {"RTU wrong station", CommMode::Rtu, readTwo, Fault([](FaultSet& f) { f.WrongStation = true; }), -1, 80, MsgAddressNotCorrect, 0},
         {"ASCII exception", CommMode::Ascii, missing, {}, -1, 82, " Read error : illegal address  !!!", 0},
-        // Not complete by length: ends at the time-out, gets one extension.
-        {"RTU exception", CommMode::Rtu, missing, {}, 5, 82, " Read error : illegal address  !!!", 2},
+        // Whole at its five bytes, whatever the function.
+        {"RTU exception", CommMode::Rtu, missing, {}, -1, 82, " Read error : illegal address  !!!", 0},
         {"ASCII silence", CommMode::Ascii, readTwo, Fault([](FaultSet& f) { f.Silent = true; }), 0, 83, MsgRxTimeoutError, 1},
         {"RTU silence", CommMode::Rtu, readTwo, Fault([](FaultSet& f) { f.Silent = true; }), 0, 83, MsgRxTimeoutError, 1},
         // Past the receive buffer: the rest is dropped until the time-out.
@@ -115,11 +115,14 @@ TEST(EngineLink, RepliesByModeGiveTheirCodeAndTheSameRequestAgainOnError) {
         EXPECT_EQ(rig.seen.CommErrorCode, c.code);
         EXPECT_EQ(rig.seenText, c.text);
         EXPECT_EQ(rig.seen.ErrorCount[0], c.code == 0 ? 0u : 1u);
-        ASSERT_TRUE(rig.bus.Log().WaitFor(2, 5s));
+        // The same request again goes once the line has been quiet a while.
+        ASSERT_TRUE(PumpUntil([&] { return rig.bus.Log().Records().size() >= 2; }, 5s));
         const auto log = rig.bus.Log().Records();
-        // An error leaves the stage as it was: the same request again.
-        EXPECT_EQ(log[1].Raw == log[0].Raw, c.code != 0);
-        EXPECT_EQ(rig.seenAdvances, c.code == 0 ? 1 : 0);
+        // An error leaves the stage as it was: the same request again. A
+        // refused read would be refused again: the stage moves on.
+        const bool again = c.code != 0 && c.code != 82;
+        EXPECT_EQ(log[1].Raw == log[0].Raw, again);
+        EXPECT_EQ(rig.seenAdvances, again ? 0 : 1);
         if (c.code == 0) {
             EXPECT_EQ(rig.seen.RxWords[0], 253u);
             EXPECT_EQ(rig.seen.RxWords[1], 300u);
@@ -162,8 +165,11 @@ TEST(EngineLink, TheOlderModelIsIdentifiedByItsOwnAnswer) {
             rig.scheduler.limit = 1;
             rig.AddController(1, model);
             rig.Start();
-            // RTU: five bytes, ended by the time-out and its extension.
-            EXPECT_EQ(rig.NextRequest(mode == CommMode::Rtu ? 5 : -1), mode == CommMode::Rtu ? 2 : 0);
+            // RTU: the older model's own answer has no length of its own and
+            // ends by the time-out and its extension; its exception answer is
+            // whole at its five bytes.
+            const bool byTimeOut = mode == CommMode::Rtu && model == ControllerModel::OlderA;
+            EXPECT_EQ(rig.NextRequest(byTimeOut ? 5 : -1), byTimeOut ? 2 : 0);
             EXPECT_EQ(rig.seen.ModelLetter[0], 'A');
             EXPECT_EQ(rig.seen.CommErrorCode, 0);
             EXPECT_EQ(rig.seenAdvances, 1);

@@ -16,6 +16,7 @@
 #include "platform/exception_display.h"
 #include "serial/triggers.h"
 #include "tests/monitor/engine_fakes.h"
+#include "tests/support/fake_clock.h"
 #include "tests/monitor/script_scheduler.h"
 
 // The fake line, view and hooks; the engine's parts come with each rig.
@@ -33,13 +34,30 @@ struct FakeLineParts {
         return shown;
     }
 
-    // Bytes come in, and the engine is told.
+    // Bytes come in, and the engine is told; an answer or a time-out comes
+    // only once the request that waited for a quiet line has gone out.
     void Deliver(RequestEngine& Engine, const std::vector<uint8_t>& Bytes) {
+        Settle(Engine);
+        Stray(Engine, Bytes);
+    }
+    // Bytes come in at once, whether a request waits or not.
+    void Stray(RequestEngine& Engine, const std::vector<uint8_t>& Bytes) {
         line.Receive(Bytes);
         Engine.ComPort1Trigger(TriggerAvailMsg, static_cast<uint16_t>(Bytes.size()),
                                static_cast<uint16_t>(Bytes.size()));
     }
-    void TimeOut(RequestEngine& Engine) { Engine.ComPort1Trigger(TriggerTimerMsg, state.ReplyTimerHandle, 0); }
+    void TimeOut(RequestEngine& Engine) {
+        Settle(Engine);
+        Engine.ComPort1Trigger(TriggerTimerMsg, state.ReplyTimerHandle, 0);
+    }
+    // The line stays quiet until a request that waits for it has gone out.
+    void Settle(RequestEngine& Engine) {
+        while (gap.running) {
+            gap.running = false;
+            clock.Advance(gap.startedMs);
+            Engine.GapElapsed();
+        }
+    }
 
     // A reply frame from its bytes (station, function, data), in the mode set.
     std::vector<uint8_t> Frame(std::vector<uint8_t> Body) const {
@@ -59,6 +77,7 @@ struct FakeLineParts {
     // The echo of the request last sent.
     std::vector<uint8_t> Echo() const { return line.sent.back(); }
 
+    TFakeClock clock;
     CommSettings settings;
     MonitorState state;
     FakeLine line;
@@ -73,7 +92,8 @@ private:
 // The request engine with a scripted scheduler.
 struct EngineRig : FakeLineParts {
     explicit EngineRig(std::vector<ScriptStep> Script = {{0x03, 0x4700, 2}}, uint16_t FirstStage = 2)
-        : engine(state, settings, line, gap, view, hooks), scheduler(state, engine, std::move(Script), FirstStage) {}
+        : engine(state, settings, line, gap, view, hooks, clock),
+          scheduler(state, engine, std::move(Script), FirstStage) {}
 
     // Slots 0 .. Count - 1 run at stations 1, 2, ...; slot 0 is selected and
     // polled; the port is open and the first request out.
@@ -91,7 +111,9 @@ struct EngineRig : FakeLineParts {
     }
 
     void Deliver(const std::vector<uint8_t>& Bytes) { FakeLineParts::Deliver(engine, Bytes); }
+    void Stray(const std::vector<uint8_t>& Bytes) { FakeLineParts::Stray(engine, Bytes); }
     void TimeOut() { FakeLineParts::TimeOut(engine); }
+    void Settle() { FakeLineParts::Settle(engine); }
 
     RequestEngine engine;
     ScriptScheduler scheduler;
@@ -99,13 +121,15 @@ struct EngineRig : FakeLineParts {
 
 // The whole engine: request engine, poll scheduler and device slots.
 struct SlotsRig : FakeLineParts {
-    explicit SlotsRig(CommMode Mode = CommMode::Ascii) : engine(state, settings, line, gap, view, hooks) {
+    explicit SlotsRig(CommMode Mode = CommMode::Ascii) : engine(state, settings, line, gap, view, hooks, clock) {
         settings.CommMode = Mode;
         engine.Requests.ResetMonitorState();
     }
 
     void Deliver(const std::vector<uint8_t>& Bytes) { FakeLineParts::Deliver(engine.Requests, Bytes); }
+    void Stray(const std::vector<uint8_t>& Bytes) { FakeLineParts::Stray(engine.Requests, Bytes); }
     void TimeOut() { FakeLineParts::TimeOut(engine.Requests); }
+    void Settle() { FakeLineParts::Settle(engine.Requests); }
 
     MonitorEngine engine;
 };

@@ -2,6 +2,7 @@
 // slots starting and stopping, the selection, the menu transfer steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -287,6 +288,60 @@ TEST(PollScheduler, ASlotOfUnknownModelIsDroppedAndTheOthersGoOn) {
         ASSERT_EQ(rig.view.told.size(), 1u);
         EXPECT_EQ(rig.view.told[0].Text, "DEVICE 1: unknown controller model, the device was disconnected.");
         EXPECT_EQ(rig.Last(), (Sent{2, 0x67, 0x0012, 3}));
+    }
+}
+
+TEST(PollScheduler, ARefusedReadIsNotAskedAgainAndAControllerRefusingAWholeRoundIsStopped) {
+    // Slot 0 answers; slot 1's controller refuses every read, or only the
+    // read of one register.
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "every read" : "one register");
+        SlotsDriver rig;
+        rig.Slots().RunBt0Click(0);
+        rig.Identify(1);
+        rig.Slots().RunBt0Click(1);
+        std::vector<Sent> toStation2;
+        int sinceStop = 0;
+        for (int k = 0; k < 80; ++k) {
+            const Sent last = rig.Last();
+            if (last.Station == 2 && last.Function == 0x67) {
+                rig.Answer({2, 1, 0x0160});
+                continue;
+            }
+            if (last.Station == 1) {
+                rig.Answer();
+                if (!rig.state.SlotRunning[1]) ++sinceStop;
+                continue;
+            }
+            // Each refusal is counted and shown; the same read never goes
+            // twice in a row, so slot 0 keeps its turn.
+            toStation2.push_back(last);
+            if (all || last.Register == 0x4717)
+                rig.Deliver(rig.Frame({2, 0x83, 2}));
+            else
+                rig.Answer();
+            EXPECT_NE(rig.Last(), last);
+        }
+        EXPECT_TRUE(rig.view.told.empty());
+        EXPECT_TRUE(rig.state.SlotRunning[0]);
+        if (!all) {
+            // A controller that refuses one register stays, and is asked it
+            // once a round.
+            EXPECT_TRUE(rig.state.SlotRunning[1]);
+            EXPECT_TRUE(rig.view.stopWhy[1].empty());
+            continue;
+        }
+        // The round it refused whole ends with it stopped, its row saying
+        // why; slot 0 goes on alone.
+        EXPECT_FALSE(rig.state.SlotRunning[1]);
+        EXPECT_EQ(rig.view.stopWhy[1], " Read error : illegal address  !!!");
+        EXPECT_FALSE(rig.view.connected[1]);
+        EXPECT_GT(sinceStop, 30);
+        // It was stopped at the first read it had refused before: one round
+        // (stages 1-10 but the program's: nine reads) and one more.
+        ASSERT_FALSE(toStation2.empty());
+        EXPECT_EQ(std::count(toStation2.begin(), toStation2.end(), toStation2.back()), 2);
+        EXPECT_EQ(toStation2.size(), 10u);
     }
 }
 

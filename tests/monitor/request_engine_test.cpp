@@ -24,19 +24,24 @@ TEST(RequestEngine, RtuWithTwoSlotsWaitsForTheGapOnATimer) {
     EXPECT_GT(rig.gap.startedMs, 20);
     EXPECT_TRUE(rig.engine.Busy());
     EXPECT_FALSE(rig.state.RequestOutstanding);
-    // Bytes that come meanwhile belong to no request.
-    rig.Deliver(Garbage());
+    // Bytes that come meanwhile belong to no request, and the line must be
+    // quiet a while after them.
+    rig.Stray(Garbage());
     EXPECT_EQ(rig.state.MonitorRxCount, 0);
     EXPECT_TRUE(rig.line.input.empty());
-
+    rig.clock.Advance(rig.gap.startedMs);
     rig.engine.GapElapsed();
+    EXPECT_TRUE(rig.line.sent.empty());
+    EXPECT_GE(rig.gap.startedMs, 500);
+
+    rig.Settle();
     ASSERT_EQ(rig.line.sent.size(), 1u);
     EXPECT_TRUE(rig.state.RequestOutstanding);
     EXPECT_TRUE(rig.line.armed);
     EXPECT_EQ(rig.line.armedTicks, 10);
 
     // The next request waits again; a port closed meanwhile drops it.
-    rig.Deliver(rig.Frame({1, 0x03, 4, 0, 1, 0, 2}));
+    rig.Stray(rig.Frame({1, 0x03, 4, 0, 1, 0, 2}));
     EXPECT_EQ(rig.line.sent.size(), 1u);
     EXPECT_TRUE(rig.gap.running);
     rig.engine.CloseComPort();
@@ -185,11 +190,8 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
         std::function<void(MonitorState&)> before;
         std::function<void(EngineRig&)> refuse;
         std::function<bool(const MonitorState&)> after;
-        const char* told;  // nullptr: the user is told nothing
-        int advances;      // a poll stage given up moves on
+        const char* told;
     } cases[] = {
-        {"a poll stage", {0x03, 0x4700, 2}, [](MonitorState&) {}, refusedRead,
-         [](const MonitorState& s) { return s.PollStage == 3; }, nullptr, 1},
         {"an upload, a menu read waiting behind it", {0x03, 0x474C, 1, RequestKind::Upload},
          [](MonitorState& s) {
              s.UploadActive = s.MenuReadAllRequest = true;
@@ -197,8 +199,7 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
          },
          refusedRead, [](const MonitorState& s) { return !s.UploadActive && s.MenuReadAllRequest && s.RefreshPage; },
          "The parameter upload stopped at step 42 of 256 (register 0x474C): the controller answered \" Read error : "
-         "illegal address  !!!\". The buffer was left as it was.",
-         0},
+         "illegal address  !!!\". The buffer was left as it was."},
         {"a download step", {0x06, 0x4704, 5, RequestKind::Write},
          [](MonitorState& s) {
              s.DownloadActive = s.WritePending = true;
@@ -206,8 +207,7 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
          },
          refusedWrite, [](const MonitorState& s) { return !s.DownloadActive && !s.WritePending && s.RefreshPage; },
          "Writing the parameters stopped at step 13 of 99 (register 0x4704): the controller answered \"Write error : "
-         "illegal data     !!!\". What was written before stays written: the controller holds part of the buffer.",
-         0},
+         "illegal data     !!!\". What was written before stays written: the controller holds part of the buffer."},
         {"a ramp/soak write step", {0x06, 0x4768, 5, RequestKind::Write},
          [](MonitorState& s) {
              s.RampWriteRequest = s.WritePending = true;
@@ -215,8 +215,7 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
          },
          alteredEcho, [](const MonitorState& s) { return !s.RampWriteRequest && !s.WritePending; },
          "Writing the ramp/soak programs stopped at step 2 of 153 (register 0x4768): the controller answered \"Writing "
-         "data compare fail !!!\". What was written before stays written: the controller holds part of the programs.",
-         0},
+         "data compare fail !!!\". What was written before stays written: the controller holds part of the programs."},
         {"a menu item's selection", {0x06, 0x112A, 0x2000 | 205, RequestKind::MenuSelect},
          [](MonitorState& s) {
              s.MenuReadAllRequest = true;
@@ -224,8 +223,7 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
          },
          alteredEcho, [](const MonitorState& s) { return !s.MenuReadAllRequest && !s.MenuSelectDone; },
          "Reading all menu items stopped at menu item P205 (register 0x112A): the controller answered \"Writing data "
-         "compare fail !!!\". The items before it were read into the table.",
-         0},
+         "compare fail !!!\". The items before it were read into the table."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,15 +248,11 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
         EXPECT_EQ(rig.scheduler.advances, 0);
         c.refuse(rig);
         EXPECT_TRUE(c.after(s));
-        EXPECT_EQ(rig.scheduler.advances, c.advances);
+        EXPECT_EQ(rig.scheduler.advances, 0);
         // The controller answers: it is not taken for gone.
         EXPECT_TRUE(rig.scheduler.dropped.empty());
-        if (c.told) {
-            ASSERT_EQ(rig.view.told.size(), 1u);
-            EXPECT_EQ(rig.view.told[0].Text, c.told);
-        } else {
-            EXPECT_TRUE(rig.view.told.empty());
-        }
+        ASSERT_EQ(rig.view.told.size(), 1u);
+        EXPECT_EQ(rig.view.told[0].Text, c.told);
         EXPECT_EQ(rampEnded, c.request.Register == 0x4768 ? 1 : 0);
         EXPECT_EQ(menuEnded, c.request.Register == 0x112A ? 1 : 0);
         EXPECT_EQ(rig.view.progressVisible, c.request.Register != 0x474C && c.request.Register != 0x4704);

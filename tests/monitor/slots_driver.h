@@ -27,7 +27,11 @@ inline Sent Parse(const std::vector<uint8_t>& Frame) {
 }
 
 struct SlotsDriver : SlotsRig {
-    Sent Last() const { return Parse(line.sent.back()); }
+    // The request last sent, once the line has let a waiting one go.
+    Sent Last() {
+        Settle();
+        return Parse(line.sent.back());
+    }
     // Answers the read last sent with these words, then zeros to its count.
     void Answer(std::vector<uint16_t> Words = {}) {
         const Sent s = Last();
@@ -47,6 +51,9 @@ struct SlotsDriver : SlotsRig {
         Answer({2, ModelIndex, 0x0160});
         Answer(std::move(Info));
     }
-    void Echo() { Deliver(line.sent.back()); }
+    void Echo() {
+        Settle();
+        Deliver(line.sent.back());
+    }
     DeviceSlots& Slots() { return engine.Slots; }
 };
