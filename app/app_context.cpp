@@ -30,6 +30,7 @@ AppContext::AppContext(const PortCatalog& Catalog, std::filesystem::path Setting
                           Arbiter,
                           form.ComPort1,
                           form.Port1(),
+                          form.Gate1(),
                           [&form]() -> QFileDialog& { return form.OpenDialog1(); },
                           [&form]() -> QFileDialog& { return form.SaveDialog1(); }};
     tools_ = MakeToolWindows(links, Monitor, &form,

@@ -18,6 +18,7 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
+#include "app/port_setup.h"
 #include "app/port_error.h"
 #include "app/scaling.h"
 #include "serial/triggers.h"
@@ -75,7 +76,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
       arbiter_(Arbiter),
       settings_(State, std::move(SettingsDir)),
       answers_(State),
-      port1_(State.Settings) {
+      port1_(State.Settings),
+      gate1_([this] { return port1_.WaitMs(LineOfPort(ComPort1, state_.Settings.CommMode), UnreadOf(ComPort1)); }) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

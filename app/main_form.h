@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/line_gate.h"
 #include "app/main_entries.h"
 #include "app/main_port_answers.h"
 #include "app/main_port_link.h"
@@ -78,6 +79,8 @@ public:
     // applies what Port1Router makes of it.
     void ComPort1Trigger(TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data);
     Port1Router& Port1() { return port1_; }
+    // Holds each request on the second port until its line allows it.
+    LineGate& Gate1() { return gate1_; }
 
     // The single-command tester.
     void ToolButton4Click();
@@ -159,6 +162,7 @@ private:
     PcSettings settings_;
     MainPortAnswers answers_;
     Port1Router port1_;
+    LineGate gate1_;
     std::function<void()> runRecorder_;
     std::function<void()> runFwUpdate_;
     std::function<void()> runDeviceCopy_;

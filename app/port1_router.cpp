@@ -1,12 +1,9 @@
 #include "app/port1_router.h"
 
+#include "serial/ticks.h"
+
 namespace {
 constexpr uint8_t LineFeed = '\n';
-constexpr uint8_t ReadFunction = 0x03;
-constexpr uint8_t WriteFunction = 0x06;
-// An RTU read answer: station, function, byte count, the data, CRC.
-constexpr int ReadAnswerFrame = 5;
-constexpr int WriteEchoLength = 8;
 // A boot-loader reply: SOH, command, length, status, sum; one byte more
 // for the commands 5 and 7.
 constexpr int BootReplyLength = 5;
@@ -27,7 +24,19 @@ constexpr ToolFields kFields[Port1ToolCount] = {
 };
 }  // namespace
 
-Port1Router::Port1Router(const CommSettings& Settings) : settings_(Settings) {}
+Port1Router::Port1Router(const CommSettings& Settings, const platform::Clock& Clock)
+    : settings_(Settings), line_(Clock) {}
+
+void Port1Router::PortOpened() { line_.Reset(); }
+
+int Port1Router::WaitMs(const CommSettings& Line, uint32_t Unread) {
+    line_.SetLine(Line);
+    return line_.WaitMs(Unread);
+}
+
+void Port1Router::Sent(Port1Tool Tool, size_t Bytes) {
+    line_.Sent(Bytes, static_cast<int>(Ticks(Tool) * TickMs));
+}
 
 void Port1Router::Attach(Port1Tool Tool, Port1Client& Client) { clients_[Index(Tool)] = &Client; }
 
@@ -77,14 +86,12 @@ bool Port1Router::Take(Port1Tool Tool, uint8_t Byte) {
     if (!rtu) return Byte == LineFeed;
     // The firmware update's Modbus frames in RTU end only by their timer.
     if (Tool == Port1Tool::Firmware) return false;
-    if (count == 1) state_.RxExpectedLength = UnknownReplyLength;
-    if (count == 3 && buf[1] == ReadFunction) state_.RxExpectedLength = buf[2] + ReadAnswerFrame;
-    if (count == 2 && buf[1] == WriteFunction) state_.RxExpectedLength = WriteEchoLength;
-    return count == state_.RxExpectedLength;
+    return RtuAnswerWhole(std::span<const uint8_t>(buf.data(), static_cast<size_t>(count)));
 }
 
 Port1Outcome Port1Router::End(Port1Tool Tool, int Result, Port1Outcome Outcome) {
     waiter_.reset();
+    if (Result != Port1Complete) line_.Failed();
     state_.Port1Result = Result;
     Outcome.Done = Tool;
     return Outcome;
@@ -92,15 +99,24 @@ Port1Outcome Port1Router::End(Port1Tool Tool, int Result, Port1Outcome Outcome) 
 
 Port1Outcome Port1Router::Received(std::span<const uint8_t> Bytes) {
     Port1Outcome out;
-    if (!waiter_) return out;
+    if (!waiter_) {
+        line_.Heard(Bytes.size(), false);
+        return out;
+    }
     const Port1Tool tool = *waiter_;
     const uint16_t timer = Timer(tool);
     out.Timers.push_back({timer, 0});
-    for (const uint8_t byte : Bytes) {
-        state_.Port1LastByte = byte;
-        if (static_cast<size_t>(Count(tool)) == Port1State::BufferSize) return End(tool, Port1BadFrame, out);
-        if (Take(tool, byte)) return End(tool, Port1Complete, out);
+    for (size_t i = 0; i < Bytes.size(); ++i) {
+        state_.Port1LastByte = Bytes[i];
+        const bool full = static_cast<size_t>(Count(tool)) == Port1State::BufferSize;
+        if (full || Take(tool, Bytes[i])) {
+            // What came behind the end of the reply belongs to no request.
+            line_.Heard(i + 1, true);
+            line_.Heard(Bytes.size() - i - 1, false);
+            return End(tool, full ? Port1BadFrame : Port1Complete, out);
+        }
     }
+    line_.Heard(Bytes.size(), true);
     out.Timers.push_back({timer, Ticks(tool)});
     return out;
 }

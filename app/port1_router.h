@@ -9,10 +9,12 @@
 //  1. It opens ComPort1 through the link arbiter, adds its timer trigger,
 //     keeps the handle in its field of Port1State (RecorderTimer, FwTimer,
 //     CopyTimer) and attaches its Port1Client.
-//  2. For each request: Expect(its tool), which zeroes its count and makes
-//     it the one current waiter, with its timer handle; then it queues its
-//     frame and arms its timer with its ticks (RecorderReplyTicks,
-//     FwReplyTicks, CopyReplyTicks).
+//  2. For each request, once the line allows it (WaitMs, the line's
+//     discipline; tools/second_port.h sends through the main window's gate):
+//     Expect(its tool), which zeroes its count and makes it the one current
+//     waiter, with its timer handle; then it arms its timer with its ticks
+//     (RecorderReplyTicks, FwReplyTicks, CopyReplyTicks), queues its frame
+//     and tells Sent.
 //  3. Once per request its client's ReplyDone is called with Port1Result:
 //     Port1Complete (the reply in Port1RxBuf[0 .. its count - 1]),
 //     Port1TimedOut, or Port1BadFrame (a reply longer than Port1RxBuf; what
@@ -25,9 +27,9 @@
 //
 // How each tool's bytes are kept and when its reply is complete:
 //  - Recorder and device copy (Port1RxCount, CopyRxCount): every byte is
-//    kept. ASCII: complete at the LF. RTU: complete at the length the
-//    function code foretells (3: byte count + 5, 6: 8); any other reply
-//    ends when its timer runs out, as complete when bytes came.
+//    kept. ASCII: complete at the LF. RTU: complete at its own length
+//    (RtuAnswerWhole: a read, a write echo, an exception answer); any other
+//    reply ends when its timer runs out, as complete when bytes came.
 //  - Firmware update (FwRxCount), by FwStep: below 3 a Modbus ASCII frame,
 //    complete at the LF in ASCII, and in RTU ended only by its timer
 //    (complete when bytes came). From 3 a boot-loader frame: bytes before
@@ -35,7 +37,11 @@
 //    byte (byte 1) is 5 or 7; its timer always means a time-out, and a
 //    time-out of the erase step (4) lengthens FwEraseExtraTicks by 1080
 //    while it is below 2160.
-// Every byte is looked at, not only the last of a delivery.
+// Every byte is looked at, not only the last of a delivery. Bytes that come
+// while no tool waits belong to no request and are dropped. A time-out, or
+// a reply the tool finds unsound (Failed), keeps the line quiet a while
+// before the next request, so that a late answer is not taken for the next
+// one's.
 //
 // Priority, recorder first, then firmware update, then device copy: a tool
 // that expects a reply takes over from a waiting tool of lower priority;
@@ -48,6 +54,8 @@
 #include <vector>
 
 #include "app/comm_settings.h"
+#include "app/line_discipline.h"
+#include "platform/clock.h"
 
 // In priority order, highest first.
 enum class Port1Tool : uint8_t { Recorder, Firmware, DeviceCopy };
@@ -59,8 +67,6 @@ inline constexpr int Port1Complete = 0;
 inline constexpr int Port1TimedOut = 15;
 inline constexpr int Port1BadFrame = 30;
 
-// RxExpectedLength while the length of an RTU reply is not known.
-inline constexpr int UnknownReplyLength = 250;
 // The boot loader's frames start with SOH; the erase step's time-outs
 // lengthen the next wait by this much, up to twice.
 inline constexpr uint8_t BootLoaderSoh = 0x01;
@@ -76,7 +82,6 @@ struct Port1State {
     int Port1RxCount = 0;
     int FwRxCount = 0;
     int CopyRxCount = 0;
-    int RxExpectedLength = UnknownReplyLength;
     int Port1Result = Port1Complete;
     // Each tool's answer time-out trigger on ComPort1, and its ticks.
     uint16_t RecorderTimer = 0;
@@ -112,7 +117,7 @@ struct Port1Outcome {
 class Port1Router {
 public:
     // Settings: the decoded PC settings, read for the framing in force.
-    explicit Port1Router(const CommSettings& Settings);
+    explicit Port1Router(const CommSettings& Settings, const platform::Clock& Clock = platform::SteadyClock());
 
     Port1State& State() { return state_; }
     const Port1State& State() const { return state_; }
@@ -123,15 +128,26 @@ public:
     // The tool's reply is no longer waited for (it closed the port).
     void Cancel(Port1Tool Tool);
 
+    // The port was opened: nothing has been on its line yet.
+    void PortOpened();
+    // How long the next request must wait on the port set up for Line, with
+    // Unread bytes not yet handed over; 0: it may go now.
+    int WaitMs(const CommSettings& Line, uint32_t Unread);
+
     // A request of Tool goes out: its count starts at 0 and it is the
     // waiter. False, with nothing changed, while a tool of higher priority
     // waits.
     bool Expect(Port1Tool Tool);
+    // Tool's request of Bytes bytes was queued.
+    void Sent(Port1Tool Tool, size_t Bytes);
+    // The reply just delivered was no sound answer to the request.
+    void Failed() { line_.Failed(); }
     bool Awaiting(Port1Tool Tool) const { return waiter_ == Tool; }
 
-    // The tool's count and timer handle.
+    // The tool's count, timer handle and reply ticks.
     int& Count(Port1Tool Tool);
     uint16_t Timer(Port1Tool Tool) const;
+    int Ticks(Port1Tool Tool) const;
     // Its reply as collected.
     std::span<const uint8_t> Reply(Port1Tool Tool);
 
@@ -141,7 +157,6 @@ public:
     void Deliver(const Port1Outcome& Outcome);
 
 private:
-    int Ticks(Port1Tool Tool) const;
     // Keeps one byte for Tool; true when its reply is complete.
     bool Take(Port1Tool Tool, uint8_t Byte);
     bool BootLoaderFrame(Port1Tool Tool) const;
@@ -149,6 +164,7 @@ private:
     Port1Outcome End(Port1Tool Tool, int Result, Port1Outcome Outcome);
 
     const CommSettings& settings_;
+    LineDiscipline line_;
     Port1State state_;
     std::array<Port1Client*, Port1ToolCount> clients_{};
     std::optional<Port1Tool> waiter_;

@@ -15,3 +15,16 @@ void ApplyCommSettings(TCustomComPort& Port, const CommSettings& Settings) {
     default: break;
     }
 }
+
+CommSettings LineOfPort(const TCustomComPort& Port, CommMode Mode) {
+    CommSettings line;
+    line.ComPortNumber = Port.ComNumber();
+    line.BaudRate = Port.Baud();
+    line.DataBits = Port.DataBits();
+    line.StopBits = Port.StopBits();
+    line.ParityCode = Port.Parity() == pNone ? 0 : Port.Parity() == pOdd ? 2 : 1;
+    line.CommMode = Mode;
+    return line;
+}
+
+uint32_t UnreadOf(TCustomComPort& Port) { return Port.Open() ? Port.InBuffUsed() : 0; }

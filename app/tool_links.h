@@ -2,12 +2,13 @@
 // What the program hands the tool windows: for those of the main window's
 // second port (recorder, firmware update, device copy) the shared line
 // state and arbiter, the port component ComPort1 with its receive router
-// and the shared file dialogs; for the editors the monitor; and the
+// and its gate, and the shared file dialogs; for the editors the monitor; and the
 // entries that open the tools. The tools library
 // makes its windows from this alone, so nothing here knows a tool.
 #include <functional>
 #include <memory>
 
+class LineGate;
 class LinkArbiter;
 class Port1Router;
 class QFileDialog;
@@ -22,6 +23,8 @@ struct ToolLinks {
     LinkArbiter& Arbiter;
     TCustomComPort& Port1;
     Port1Router& Router;
+    // Holds each request until the line allows it (tools/second_port.h).
+    LineGate& Gate;
     std::function<QFileDialog&()> OpenDialog;
     std::function<QFileDialog&()> SaveDialog;
 };

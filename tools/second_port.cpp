@@ -1,5 +1,6 @@
 #include "tools/second_port.h"
 
+#include "app/line_gate.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/message_strings.h"
@@ -11,12 +12,32 @@
 bool OpenSecondPort(const ToolLinks& Links, int Owner, uint16_t& Timer, int Ticks) {
     TCustomComPort& port = Links.Port1;
     if (!Links.Arbiter.OpenFor(Owner, port)) return false;
+    Links.Router.PortOpened();
     Timer = port.AddTimerTrigger();
     port.SetTimerTrigger(Timer, Ticks, false);
     return true;
 }
 
+void SendOnSecondPort(const ToolLinks& Links, Port1Tool Tool, std::vector<uint8_t> Frame,
+                      std::function<void(const std::exception&)> Failed, int LeastMs) {
+    Links.Gate.Send(
+        [Links, Tool, Frame = std::move(Frame), Failed = std::move(Failed)] {
+            TCustomComPort& port = Links.Port1;
+            Port1Router& router = Links.Router;
+            try {
+                router.Expect(Tool);
+                port.SetTimerTrigger(router.Timer(Tool), router.Ticks(Tool), true);
+                port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
+                router.Sent(Tool, Frame.size());
+            } catch (const std::exception& e) {
+                Failed(e);
+            }
+        },
+        LeastMs);
+}
+
 void CloseSecondPort(const ToolLinks& Links, Port1Tool Tool, int Owner, uint16_t& Timer) {
+    Links.Gate.Cancel();
     Links.Router.Cancel(Tool);
     TCustomComPort& port = Links.Port1;
     const uint16_t timer = Timer;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/frame_helpers.h"
 #include "app/port1_router.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -19,7 +21,7 @@ struct CountingClient : Port1Client {
 
 class RouterTest : public testing::Test {
 protected:
-    RouterTest() : router(settings) {
+    RouterTest() : router(settings, clock) {
         Port1State& s = router.State();
         s.RecorderTimer = RecorderHandle;
         s.FwTimer = FwHandle;
@@ -41,6 +43,7 @@ protected:
         return Bytes(r.begin(), r.end());
     }
 
+    TFakeClock clock;
     CommSettings settings;
     Port1Router router;
 };
@@ -58,12 +61,11 @@ TEST_F(RouterTest, RtuReadAnswerEndsAtTheLengthItsByteCountForetellsAcrossDelive
     const Bytes answer = {0x01, 0x03, 0x04, 0x00, 0x64, 0x00, 0xC8, 0xBA, 0x1D};
 
     Port1Outcome out = router.Received(Bytes(answer.begin(), answer.begin() + 2));
-    EXPECT_EQ(router.State().RxExpectedLength, UnknownReplyLength);
     EXPECT_TRUE(SameTimers(out, {{RecorderHandle, 0}, {RecorderHandle, 2}}));
     EXPECT_FALSE(out.Done);
 
     out = router.Received(Bytes(answer.begin() + 2, answer.begin() + 3));
-    EXPECT_EQ(router.State().RxExpectedLength, 9);
+    EXPECT_FALSE(out.Done);
     out = router.Received(Bytes(answer.begin() + 3, answer.begin() + 8));
     EXPECT_FALSE(out.Done);
     EXPECT_TRUE(router.Awaiting(Port1Tool::Recorder));
@@ -74,6 +76,42 @@ TEST_F(RouterTest, RtuReadAnswerEndsAtTheLengthItsByteCountForetellsAcrossDelive
     EXPECT_EQ(router.State().Port1Result, Port1Complete);
     EXPECT_EQ(Reply(Port1Tool::Recorder), answer);
     EXPECT_FALSE(router.Awaiting(Port1Tool::Recorder));
+}
+
+TEST_F(RouterTest, AnRtuExceptionAnswerEndsAtItsFifthByteWhenItsCrcHolds) {
+    Mode(CommMode::Rtu);
+    for (const Port1Tool tool : {Port1Tool::Recorder, Port1Tool::DeviceCopy}) {
+        router.Expect(tool);
+        Bytes refusal = {0x01, 0x83, 0x02};
+        const uint16_t crc = Crc16Modbus(refusal);
+        refusal.push_back(static_cast<uint8_t>(crc & 0xFF));
+        refusal.push_back(static_cast<uint8_t>(crc >> 8));
+        EXPECT_FALSE(Feed({Bytes(refusal.begin(), refusal.begin() + 4)}).Done);
+        EXPECT_EQ(Feed({{refusal.back()}}).Done, tool);
+        EXPECT_EQ(Reply(tool), refusal);
+    }
+}
+
+TEST_F(RouterTest, AfterATimeOutTheLineStaysQuietAndALateAnswerStartsTheQuietAgain) {
+    CommSettings line;
+    line.CommMode = CommMode::Ascii;
+    router.PortOpened();
+    EXPECT_EQ(router.WaitMs(line, 0), 0);
+    ASSERT_TRUE(router.Expect(Port1Tool::Recorder));
+    router.State().RecorderReplyTicks = 15;
+    router.Sent(Port1Tool::Recorder, 17);
+    clock.AdvanceTicks(15);
+    EXPECT_EQ(router.TimerExpired(RecorderHandle).Done, Port1Tool::Recorder);
+    EXPECT_EQ(router.WaitMs(line, 0), 825);
+    // The answer comes late: it belongs to no request, and the quiet starts
+    // again after it.
+    clock.Advance(300);
+    EXPECT_FALSE(router.Received(Bytes{':', '0', '1', '\r', '\n'}).Done);
+    EXPECT_EQ(router.WaitMs(line, 0), 825);
+    clock.Advance(825);
+    EXPECT_EQ(router.WaitMs(line, 0), 0);
+    // Bytes the port holds unread keep the next request back.
+    EXPECT_GT(router.WaitMs(line, 3), 0);
 }
 
 TEST_F(RouterTest, RtuWriteEchoToTheCopyEndsAtItsEighthByte) {
@@ -137,7 +175,8 @@ TEST_F(RouterTest, TimeOutIsACompleteReplyOnlyForRtuBytesOfAModbusFrame) {
         Bytes Came;
         int Result;
     } cases[] = {
-        {Port1Tool::Recorder, CommMode::Rtu, 0, {0x01, 0x83, 0x02, 0xC0, 0xF1}, Port1Complete},
+        // Five bytes that look like an exception answer but whose CRC fails.
+        {Port1Tool::Recorder, CommMode::Rtu, 0, {0x01, 0x83, 0x02, 0x00, 0x00}, Port1Complete},
         {Port1Tool::Recorder, CommMode::Rtu, 0, {}, Port1TimedOut},
         {Port1Tool::Recorder, CommMode::Ascii, 0, {':', '0'}, Port1TimedOut},
         {Port1Tool::DeviceCopy, CommMode::Rtu, 0, {0x01}, Port1Complete},

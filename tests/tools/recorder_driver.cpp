@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     LinkArbiter arbiter;
     QTemporaryDir settingsDir;
     TMainForm main(state, arbiter, PortCatalog::FromSystem(), settingsDir.path().toStdString());
-    const ToolLinks links{state, arbiter, main.ComPort1, main.Port1(),
+    const ToolLinks links{state, arbiter, main.ComPort1, main.Port1(), main.Gate1(),
                           [&]() -> QFileDialog& { return main.OpenDialog1(); },
                           [&]() -> QFileDialog& { return main.SaveDialog1(); }};
     RecorderState recorder;

@@ -43,7 +43,7 @@ protected:
 
     // What the main window hands its tool windows.
     ToolLinks Links() {
-        return {state, arbiter, main->ComPort1, main->Port1(),
+        return {state, arbiter, main->ComPort1, main->Port1(), main->Gate1(),
                 [this]() -> QFileDialog& { return main->OpenDialog1(); },
                 [this]() -> QFileDialog& { return main->SaveDialog1(); }};
     }

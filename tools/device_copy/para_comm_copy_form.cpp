@@ -148,16 +148,10 @@ void TParaCommCopy::pSendCopyCmd(const std::vector<uint8_t>& Frame) {
     const CommMode mode = links_.State.Settings.CommMode;
     u.SendCopyEdit->setText(QString::fromStdString(CopyFrameText(mode, Frame)));
     u.RecvCopyEdit->clear();
-    const Port1State& p = links_.Router.State();
-    TCustomComPort& port = links_.Port1;
-    try {
-        links_.Router.Expect(Port1Tool::DeviceCopy);
-        port.SetTimerTrigger(p.CopyTimer, p.CopyReplyTicks, true);
-        port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-    } catch (const std::exception& e) {
+    SendOnSecondPort(links_, Port1Tool::DeviceCopy, Frame, [this](const std::exception& e) {
         EndCopy();
-        ShowStatus(PortLabel(links_.State, port.ComNumber()) + ": " + e.what());
-    }
+        ShowStatus(PortLabel(links_.State, links_.Port1.ComNumber()) + ": " + e.what());
+    });
 }
 
 void TParaCommCopy::pCopyDispatch() {

@@ -212,14 +212,7 @@ void TFWUpdate::Apply(const FwOutcome& Outcome) {
 }
 
 void TFWUpdate::Send(const std::vector<uint8_t>& Frame) {
-    const Port1State& p = links_.Router.State();
-    try {
-        links_.Router.Expect(Port1Tool::Firmware);
-        links_.Port1.SetTimerTrigger(p.FwTimer, p.FwReplyTicks, true);
-        links_.Port1.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-    } catch (const std::exception& e) {
-        LineFailed(e);
-    }
+    SendOnSecondPort(links_, Port1Tool::Firmware, Frame, [this](const std::exception& e) { LineFailed(e); });
 }
 
 void TFWUpdate::SwitchToBootLoader() {

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/link_arbiter.h"
+#include "app/line_gate.h"
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
@@ -19,6 +20,7 @@
 #include "tools/recorder/recorder_exchange.h"
 #include "tools/recorder/recorder_form.h"
 #include "tools/recorder/sweep.h"
+#include "tools/second_port.h"
 #include "ui_recorder_form.h"
 
 namespace {
@@ -96,6 +98,7 @@ bool TPRecord::OpenPort() {
             ShowMessage(this, QString::fromUtf8(MsgComPortInUse));
             return false;
         }
+        links_.Router.PortOpened();
         Port1State& p = links_.Router.State();
         p.RecorderTimer = port.AddTimerTrigger();
         port.SetTimerTrigger(p.RecorderTimer, p.RecorderReplyTicks, false);
@@ -108,6 +111,7 @@ bool TPRecord::OpenPort() {
 }
 
 void TPRecord::ClosePort() {
+    links_.Gate.Cancel();
     links_.Router.Cancel(Port1Tool::Recorder);
     links_.Router.State().RecorderTimer = 0;
     try {
@@ -154,7 +158,6 @@ void TPRecord::RecordWriteFailed() {
 void TPRecord::StopRecording() {
     Ui::RecorderForm& u = *ui_;
     Timer1.stop();
-    RtuGap.stop();
     // Whatever ended it, the next START starts afresh.
     s_.RecRecording = false;
     ShowIdle();
@@ -177,25 +180,24 @@ void TPRecord::ShowIdle() {
     u.MinScale->setEnabled(fix);
 }
 
-void TPRecord::SendReadRequest() {
+void TPRecord::SendReadRequest(int LeastMs) {
     const auto station = s_.RecAddress[static_cast<size_t>(s_.RecDeviceIndex)];
     const CommSettings& settings = links_.State.Settings;
-    Port1State& p = links_.Router.State();
-    p.RecorderReplyTicks = RecorderReplyTicksFor(settings.CommMode, settings.BaudRate);
-    const std::vector<uint8_t> frame = RecorderRequest(settings.CommMode, station);
-    try {
-        links_.Router.Expect(Port1Tool::Recorder);
-        links_.Port1.SetTimerTrigger(p.RecorderTimer, p.RecorderReplyTicks, true);
-        links_.Port1.PutBlock(frame.data(), static_cast<uint16_t>(frame.size()));
-    } catch (const std::exception& e) {
-        // The line cannot be used: the recording ends with what it has.
-        ShowPortError(links_.State, links_.Port1.ComNumber(), e);
-        ClearFailures(s_);
-        StopRecording();
-    }
+    links_.Router.State().RecorderReplyTicks = RecorderReplyTicksFor(settings.CommMode, settings.BaudRate);
+    SendOnSecondPort(links_, Port1Tool::Recorder, RecorderRequest(settings.CommMode, station),
+                     [this](const std::exception& e) {
+                         // The line cannot be used: the recording ends with what it has.
+                         ShowPortError(links_.State, links_.Port1.ComNumber(), e);
+                         ClearFailures(s_);
+                         StopRecording();
+                     },
+                     LeastMs);
 }
 
-bool TPRecord::SweepRunning() const { return links_.Router.Awaiting(Port1Tool::Recorder) || RtuGap.isActive(); }
+bool TPRecord::SweepRunning() const {
+    return links_.Router.Awaiting(Port1Tool::Recorder) ||
+           (links_.Arbiter.PortOwner() == OwnerRecorder && links_.Gate.Waiting());
+}
 
 void TPRecord::Timer1Timer() {
     if (s_.RecRecording) {
@@ -227,14 +229,15 @@ void TPRecord::ProcessResponse() {
         CompleteSweep();
         return;
     }
-    if (Rtu())
-        RtuGap.start(RecRtuGapMs + 1);
-    else
-        SendReadRequest();
+    // Controllers on one RTU line get a pause between frames.
+    SendReadRequest(Rtu() ? RecRtuGapMs + 1 : 0);
 }
 
 void TPRecord::HandleCommError() {
     const int index = s_.RecDeviceIndex;
+    // What came was no sound answer to the request: a late one to it must
+    // not be taken for the next request's.
+    if (s_.RecorderErrorCode == RecMismatch || s_.RecorderErrorCode == RecChecksumError) links_.Router.Failed();
     ui_->ErrMess->setText(QString::fromStdString(RecorderErrorText(index + 1, s_.RecorderErrorCode)));
     if (!CountFailure(s_, index)) return;
     SetDeviceColor(index, RecDroppedColour);

@@ -87,11 +87,6 @@ TPRecord::TPRecord(const ToolLinks& Links, RecorderState& State, QWidget* Parent
         connect(b, &QPushButton::clicked, this, [this, b] { PlayBtClick(b); });
     connect(u.TrackBar, &QSlider::valueChanged, this, &TPRecord::TrackBarChange);
     connect(&Timer1, &QTimer::timeout, this, &TPRecord::Timer1Timer);
-    RtuGap.setSingleShot(true);
-    RtuGap.setTimerType(Qt::PreciseTimer);
-    connect(&RtuGap, &QTimer::timeout, this, [this] {
-        if (s_.RecRecording) SendReadRequest();
-    });
     u.RecdIme->Show(&chart_.Image());
     links_.Router.Attach(Port1Tool::Recorder, *this);
 }

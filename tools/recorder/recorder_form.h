@@ -32,9 +32,6 @@ public:
     Ui::RecorderForm& Controls() { return *ui_; }
     RecorderChart& Chart() { return chart_; }
     QTimer Timer1;
-    // In RTU the line rests a moment between two devices' requests; the
-    // user-interface thread never sleeps for it.
-    QTimer RtuGap;
 
     void FormShow();
     // Starts a recording when none runs, else ends it.
@@ -46,8 +43,9 @@ public:
     // sweep still running, gap between two devices included, is left to
     // go on: a tick starts only the next one.
     void Timer1Timer();
-    // A request of the recorder is out, or the next one is due after the
-    // gap between two devices.
+    // A request of the recorder is out, or the next one waits for the line
+    // (the gap between two devices' requests, the quiet after a failure);
+    // the user-interface thread never sleeps for it.
     bool SweepRunning() const;
     void SampleTimeChange();
     void ExitBt3Click();
@@ -58,8 +56,9 @@ public:
     // to end it.
     void reject() override;
 
-    // The acquisition, step by step.
-    void SendReadRequest();
+    // The acquisition, step by step. The request goes once the line allows
+    // it and LeastMs have passed.
+    void SendReadRequest(int LeastMs = 0);
     // Called by the router after each reply or time-out.
     void ProcessResponse();
     void CompleteSweep();
