@@ -93,7 +93,9 @@ ScanStep BusScan::Start(const ScanPresets& Presets, int ComPort, int GapTicks) {
 ScanStep BusScan::Answered(std::string_view Answer) {
     ScanStep step;
     if (!ScanRunning) return step;
-    if (AnswersProbe(Answer, Framing(), ScanAddr)) {
+    const bool found = AnswersProbe(Answer, Framing(), ScanAddr);
+    step.Unsound = !Answer.empty() && !found;
+    if (found) {
         ++FoundCount;
         if (FoundCount <= MaxFound) {
             FoundList[FoundCount] = ScanIndex;
@@ -117,6 +119,7 @@ ScanStep BusScan::Answered(std::string_view Answer) {
     }
     ScanStep next = Probe(step.NewFormat);
     next.Found = std::move(step.Found);
+    next.Unsound = step.Unsound;
     return next;
 }
 

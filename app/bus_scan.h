@@ -56,6 +56,9 @@ struct ScanStep {
     // The answer just taken came from a station, listed in this row. A find
     // past the last row is counted but not listed.
     std::optional<Find> Found;
+    // Bytes came that are no answer to the probe (a late answer, another
+    // station, noise): the line is kept quiet a while before the next one.
+    bool Unsound = false;
     // The scan has completed: nothing more to send.
     bool Ended = false;
     // The port takes the line of ScanIndex before the probe goes.

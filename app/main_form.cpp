@@ -77,7 +77,10 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
       settings_(State, std::move(SettingsDir)),
       answers_(State),
       port1_(State.Settings),
-      gate1_([this] { return port1_.WaitMs(LineOfPort(ComPort1, state_.Settings.CommMode), UnreadOf(ComPort1)); }) {
+      gate1_([this] { return port1_.WaitMs(LineOfPort(ComPort1, state_.Settings.CommMode), UnreadOf(ComPort1)); }),
+      gateMain_([this] {
+          return answers_.WaitMs(LineOfPort(ComPortMain, state_.Settings.CommMode), UnreadOf(ComPortMain));
+      }) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -163,6 +163,7 @@ private:
     MainPortAnswers answers_;
     Port1Router port1_;
     LineGate gate1_;
+    LineGate gateMain_;
     std::function<void()> runRecorder_;
     std::function<void()> runFwUpdate_;
     std::function<void()> runDeviceCopy_;

@@ -25,6 +25,7 @@
 #include "app/port_setup.h"
 #include "app/tester_frames.h"
 #include "app/upper_case_edit.h"
+#include "serial/ticks.h"
 #include "serial/triggers.h"
 #include "ui_main_form.h"
 #include "ui_tester_panel.h"
@@ -85,7 +86,8 @@ void TMainForm::ScaleTesterPanel(int M, int D) {
 void TMainForm::SetProtocolReplyDone(std::function<void()> Done) { protocolReplyDone_ = std::move(Done); }
 
 MainPortLink TMainForm::MainLink() {
-    return {ComPortMain, answers_, [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); }};
+    return {ComPortMain, answers_, gateMain_,
+            [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); }};
 }
 
 void TMainForm::ToolButton4Click() {
@@ -198,23 +200,30 @@ bool TMainForm::OpenMainPort() {
 }
 
 void TMainForm::SendTerminalFrame(const std::vector<uint8_t>& Bytes) {
-    answers_.Clear();
-    tester_->RcvEdit->clear();
-    ComPortMain.PutBlock(Bytes.data(), static_cast<uint16_t>(Bytes.size()));
-    // Only a request that went out is waited for.
-    answers_.RequestSent();
-    ComPortMain.SetTimerTrigger(state_.MainRespTimer, state_.TesterReplyTicks, true);
+    gateMain_.Send([this, Bytes] {
+        try {
+            answers_.Clear();
+            tester_->RcvEdit->clear();
+            ComPortMain.PutBlock(Bytes.data(), static_cast<uint16_t>(Bytes.size()));
+            // Only a request that went out is waited for.
+            answers_.RequestSent(MainPortListener::Tester, Bytes.size(),
+                                 static_cast<int>(state_.TesterReplyTicks * TickMs));
+            ComPortMain.SetTimerTrigger(state_.MainRespTimer, state_.TesterReplyTicks, true);
+        } catch (const std::exception& e) {
+            ShowPortError(state_, ComPortMain.ComNumber(), e);
+        }
+    });
 }
 
 bool TMainForm::SendOnce(const std::vector<uint8_t>& Bytes) {
     try {
         if (!OpenMainPort()) return false;
-        SendTerminalFrame(Bytes);
-        return true;
     } catch (const std::exception& e) {
         ShowPortError(state_, ComPortMain.ComNumber(), e);
         return false;
     }
+    SendTerminalFrame(Bytes);
+    return true;
 }
 
 void TMainForm::SendBtClick() {
@@ -259,8 +268,9 @@ void TMainForm::StopRepeat() {
 }
 
 void TMainForm::Timer1Timer() {
-    // Only the tester's own open port is sent on.
-    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() || arbiter_.PortOwner() != OwnerTester)
+    // Only the tester's own open port is sent on, one request at a time.
+    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() || arbiter_.PortOwner() != OwnerTester ||
+        state_.TerminalAwaiting)
         return;
     const auto bytes = SendTextBytes();
     if (!bytes) {
@@ -268,11 +278,7 @@ void TMainForm::Timer1Timer() {
         TellSendTextTooLong();
         return;
     }
-    try {
-        SendTerminalFrame(*bytes);
-    } catch (const std::exception& e) {
-        ShowPortError(state_, ComPortMain.ComNumber(), e);
-    }
+    SendTerminalFrame(*bytes);
 }
 
 void TMainForm::SClearBtClick() {
@@ -294,6 +300,7 @@ void TMainForm::SExitBtClick() {
 
 void TMainForm::CloseTesterPort() {
     ui_->ToolBar1->setEnabled(true);
+    gateMain_.Cancel();
     const bool held = arbiter_.PortOwner() == OwnerTester;
     try {
         arbiter_.CloseFor(OwnerTester, ComPortMain);

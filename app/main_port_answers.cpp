@@ -14,7 +14,7 @@ std::string DroppedBytesNote(size_t Dropped) {
     return " ... " + std::to_string(Dropped) + " more bytes dropped (more than a frame holds) !";
 }
 
-MainPortAnswers::MainPortAnswers(LinkState& State) : state_(State) {}
+MainPortAnswers::MainPortAnswers(LinkState& State, const platform::Clock& Clock) : state_(State), line_(Clock) {}
 
 size_t MainPortAnswers::MostKept(CommMode Mode) {
     return Mode == CommMode::Rtu ? 2 * kRtuFrameBytes : kAsciiFrameChars;
@@ -23,6 +23,8 @@ size_t MainPortAnswers::MostKept(CommMode Mode) {
 void MainPortAnswers::PortOpened(uint16_t RespTimer, uint16_t ScanTimer) {
     state_.MainRespTimer = RespTimer;
     state_.MainScanTimer = ScanTimer;
+    line_.Reset();
+    answerDue_ = false;
 }
 
 void MainPortAnswers::PortClosed() {
@@ -30,11 +32,25 @@ void MainPortAnswers::PortClosed() {
     state_.MainRespTimer = 0;
     state_.MainScanTimer = 0;
     state_.TerminalAwaiting = false;
+    answerDue_ = false;
 }
 
-void MainPortAnswers::RequestSent() {
+int MainPortAnswers::WaitMs(const CommSettings& Line, uint32_t Unread) {
+    line_.SetLine(Line);
+    return line_.WaitMs(Unread);
+}
+
+void MainPortAnswers::RequestSent(MainPortListener For, size_t Bytes, int AnswerMs) {
     Clear();
-    state_.TerminalAwaiting = true;
+    if (For == MainPortListener::Tester) state_.TerminalAwaiting = true;
+    answerDue_ = true;
+    line_.Sent(Bytes, AnswerMs);
+}
+
+void MainPortAnswers::AnswerEnded(bool Unanswered) {
+    answerDue_ = false;
+    // A late answer to it must not be taken for the next request's.
+    if (Unanswered) line_.Failed();
 }
 
 void MainPortAnswers::Clear() {
@@ -48,7 +64,10 @@ std::string MainPortAnswers::TesterText() const {
 
 MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPortListener Listener) {
     MainPortOutcome out;
-    if (Listener == MainPortListener::Nobody) return out;
+    if (Listener == MainPortListener::Nobody || !answerDue_) {
+        line_.Heard(Bytes.size(), false);
+        return out;
+    }
     const bool tester = Listener == MainPortListener::Tester;
     const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
     const int ticks = tester ? state_.TesterReplyTicks : state_.ScanGapTicks;
@@ -56,9 +75,12 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
 
     out.Timers.push_back({timer, 0});
     // Every byte is looked at: a stray byte behind the LF in the same
-    // delivery does not hide the end of the answer.
+    // delivery does not hide the end of the answer. The tester shows it as
+    // it came, but it belongs to no request.
     bool lineEnd = false;
+    size_t awaited = 0;
     for (const uint8_t byte : Bytes) {
+        if (!lineEnd) ++awaited;
         lineEnd = lineEnd || (mode == CommMode::Ascii && byte == '\n');
         std::string& text = state_.MainRxText;
         const size_t before = text.size();
@@ -68,7 +90,10 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
         }
         AppendReceived(text, byte, mode);
     }
+    line_.Heard(awaited, true);
+    line_.Heard(Bytes.size() - awaited, false);
     if (mode == CommMode::Ascii && lineEnd) {
+        AnswerEnded(false);
         if (tester) {
             state_.TerminalAwaiting = false;
             out.TesterDone = true;
@@ -92,10 +117,12 @@ MainPortOutcome MainPortAnswers::TimerExpired(uint16_t Handle) {
         state_.TerminalAwaiting = false;
         // The quiet that ends an RTU answer is no time-out.
         const bool rtuEnd = state_.Settings.CommMode == CommMode::Rtu && !state_.MainRxText.empty();
+        AnswerEnded(!rtuEnd);
         out.TesterShows = rtuEnd ? TesterText() : std::string(MsgReceivedDataTimeout);
         out.TesterDone = true;
     } else if (Handle == state_.MainScanTimer) {
         out.Timers.push_back({Handle, 0});
+        AnswerEnded(state_.MainRxText.empty());
         out.ProtocolReplyDone = true;
     }
     return out;

@@ -13,6 +13,12 @@
 // (ASCII) or when MainScanTimer expired (an RTU pause, or a time-out when
 // MainRxText is empty). Whoever opens the main port adds both timer
 // triggers and hands their handles to PortOpened.
+//
+// The line's discipline (app/line_discipline.h) is kept here, where every
+// byte on the main port passes: a request goes when WaitMs allows it (the
+// main window's gate holds it), bytes that come while no answer is due
+// belong to no request and are dropped, and a time-out, or an answer the
+// settings window finds unsound (Failed), keeps the line quiet a while.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/line_discipline.h"
 #include "app/link_state.h"
+#include "platform/clock.h"
 
 // Who the bytes that come on the main port are for.
 enum class MainPortListener { Nobody, Tester, SettingsWindow };
@@ -46,7 +54,7 @@ std::string DroppedBytesNote(size_t Dropped);
 
 class MainPortAnswers {
 public:
-    explicit MainPortAnswers(LinkState& State);
+    explicit MainPortAnswers(LinkState& State, const platform::Clock& Clock = platform::SteadyClock());
 
     // The most characters of MainRxText kept: a whole frame, in RTU 256
     // bytes as two hex digits each, in ASCII 513 characters (CR LF left out).
@@ -56,8 +64,14 @@ public:
     void PortOpened(uint16_t RespTimer, uint16_t ScanTimer);
     void PortClosed();
 
-    // A request is going out: its answer starts afresh.
-    void RequestSent();
+    // How long the next request must wait on the port set up for Line, with
+    // Unread bytes not yet handed over; 0: it may go now.
+    int WaitMs(const CommSettings& Line, uint32_t Unread);
+    // A request of Bytes bytes went out for the tester or the settings
+    // window, its answer given AnswerMs: the answer starts afresh.
+    void RequestSent(MainPortListener For, size_t Bytes, int AnswerMs);
+    // The answer just ended was no sound answer to the request.
+    void Failed() { line_.Failed(); }
     // The collected answer is thrown away.
     void Clear();
 
@@ -72,6 +86,11 @@ public:
     std::string TesterText() const;
 
 private:
+    // The answer ended: what comes next belongs to no request.
+    void AnswerEnded(bool Unanswered);
+
     LinkState& state_;
+    LineDiscipline line_;
+    bool answerDue_ = false;
     size_t dropped_ = 0;
 };

@@ -1,16 +1,18 @@
 #pragma once
 // The main window's main port as the settings window uses it for the bus
 // scan and the protocol change: the port, the collection of its answers
-// (see MainPortAnswers), and where the window registers the call that ends
-// each answer.
+// (see MainPortAnswers), the gate that holds each request until the line
+// allows it, and where the window registers the call that ends each answer.
 #include <functional>
 
-class TComPort;
+class LineGate;
 class MainPortAnswers;
+class TComPort;
 
 struct MainPortLink {
     TComPort& Port;
     MainPortAnswers& Answers;
+    LineGate& Gate;
     // Registers the call at the end of an answer; an empty one removes it.
     std::function<void(std::function<void()>)> SetReplyDone;
 };

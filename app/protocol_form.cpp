@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/disp_update_form.h"
+#include "app/line_gate.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/main_port_answers.h"
@@ -29,6 +30,7 @@
 #include "serial/com_port.h"
 #include "serial/error_codes.h"
 #include "serial/exceptions.h"
+#include "serial/ticks.h"
 #include "ui_protocol_form.h"
 
 namespace {
@@ -250,12 +252,22 @@ void TProtocol::ShowLineError(const std::exception& Error) {
 
 void TProtocol::ApplyLine(int Index) { ApplyCommSettings(MainPort.Port, LineOf(Index, State.Settings.ComPortNumber)); }
 
-void TProtocol::SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks) {
+void TProtocol::SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks,
+                               std::function<void(const std::exception&)> Failed) {
     TComPort& port = MainPort.Port;
     if (port.PortState() != psOpen) CheckException(&port, secCommNotOpen);
-    MainPort.Answers.Clear();
-    port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-    port.SetTimerTrigger(State.MainScanTimer, Ticks, true);
+    MainPort.Gate.Send(WhileCurrent([this, Frame, Ticks, Failed = std::move(Failed)] {
+        TComPort& port = MainPort.Port;
+        try {
+            if (port.PortState() != psOpen) CheckException(&port, secCommNotOpen);
+            port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
+            MainPort.Answers.RequestSent(MainPortListener::SettingsWindow, Frame.size(),
+                                         static_cast<int>(Ticks * TickMs));
+            port.SetTimerTrigger(State.MainScanTimer, Ticks, true);
+        } catch (const std::exception& e) {
+            Failed(e);
+        }
+    }));
 }
 
 void TProtocol::BeginConversation() {
@@ -265,6 +277,7 @@ void TProtocol::BeginConversation() {
 
 void TProtocol::EndConversation() {
     ++conversation_;
+    MainPort.Gate.Cancel();
     scan_.Stop();
     change_.Stop();
     ui_->COMPort->setEnabled(true);

@@ -95,10 +95,12 @@ private:
     // The main port takes COM ComPortNumber and the line of a format; an
     // open one first lets what is queued leave at the old settings.
     void ApplyLine(int Index);
-    // Queues the frame and waits Ticks for the first byte of its answer. A
-    // port that is not open (a close under way) raises the layer's error
-    // rather than let the frame and its timer go nowhere.
-    void SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks);
+    // Queues the frame once the line allows it and waits Ticks for the first
+    // byte of its answer. A port that is not open (a close under way)
+    // raises the layer's error rather than let the frame and its timer go
+    // nowhere; when it fails later, Failed is told why.
+    void SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks,
+                        std::function<void(const std::exception&)> Failed);
     // A scan or change begins after whatever ran before has ended; the port
     // it begins on stays its port until it ends.
     void BeginConversation();
@@ -112,6 +114,8 @@ private:
     void SetUpResultTable();
     void NextDetectProbe(const ScanStep& Step);
     void SendProbe(const ScanStep& Step);
+    // The port refused a probe: the scan ends, saying why.
+    void ProbeFailed(const std::exception& Error);
     // The scan ended: the line given back, and the status Message followed
     // by the count found.
     void ScanEnded(const char* Message);
@@ -120,6 +124,8 @@ private:
     void ApplyPresetToPort();
     void ProtocolChangeStep(const ChangeStep& Step);
     void SendProtocolChange(const ChangeStep& Step);
+    // The port refused a write: the change ends, saying why.
+    void ChangeFailed(const std::exception& Error);
     // The change ended with Text in the status line.
     void ChangeEnded(const QString& Text);
 

@@ -92,11 +92,15 @@ void TProtocol::SendProtocolChange(const ChangeStep& Step) {
             ChangeEnded(QString::fromUtf8(MsgComPortInUse));
             return;
         }
-        SendOnMainPort(Step.Frame, ChangeReplyTicks);
+        SendOnMainPort(Step.Frame, ChangeReplyTicks, [this](const std::exception& e) { ChangeFailed(e); });
     } catch (const std::exception& e) {
-        ShowLineError(e);
-        ChangeEnded(QString::fromUtf8(e.what()));
+        ChangeFailed(e);
     }
+}
+
+void TProtocol::ChangeFailed(const std::exception& Error) {
+    ShowLineError(Error);
+    ChangeEnded(QString::fromUtf8(Error.what()));
 }
 
 void TProtocol::ChangeEnded(const QString& Text) {

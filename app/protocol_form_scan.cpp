@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include "app/main_port_answers.h"
+
 #include "app/link_state.h"
 #include "app/message_strings.h"
 #include "app/protocol_form.h"
@@ -115,6 +117,7 @@ void TProtocol::SetStartBtClick() {
 }
 
 void TProtocol::NextDetectProbe(const ScanStep& Step) {
+    if (Step.Unsound) MainPort.Answers.Failed();
     if (Step.Found) {
         QTableWidget& grid = *ui_->ResultTable;
         GridFilling = true;
@@ -138,11 +141,15 @@ void TProtocol::SendProbe(const ScanStep& Step) {
     try {
         // The port's setters let the last probe leave at the old settings.
         if (Step.NewFormat) ApplyLine(scan_.ScanIndex);
-        SendOnMainPort(Step.Probe, Step.ReplyTicks);
+        SendOnMainPort(Step.Probe, Step.ReplyTicks, [this](const std::exception& e) { ProbeFailed(e); });
     } catch (const std::exception& e) {
-        ShowLineError(e);
-        ScanEnded(MsgSearchAborted);
+        ProbeFailed(e);
     }
+}
+
+void TProtocol::ProbeFailed(const std::exception& Error) {
+    ShowLineError(Error);
+    ScanEnded(MsgSearchAborted);
 }
 
 void TProtocol::ScanEnded(const char* Message) {

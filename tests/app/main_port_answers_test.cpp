@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/message_strings.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 constexpr uint16_t Resp = 8;
@@ -29,12 +30,15 @@ class MainPortAnswersTest : public testing::Test {
 protected:
     MainPortAnswersTest() {
         answers.PortOpened(Resp, Scan);
-        answers.RequestSent();
+        Sent();
     }
     void Use(CommMode Mode) { state.Settings.CommMode = Mode; }
+    // A request of 17 bytes went out with the tester's 990 ms for its answer.
+    void Sent(MainPortListener For = MainPortListener::Tester) { answers.RequestSent(For, 17, 990); }
 
+    TFakeClock clock;
     LinkState state;
-    MainPortAnswers answers{state};
+    MainPortAnswers answers{state, clock};
 };
 }  // namespace
 
@@ -71,14 +75,14 @@ TEST_F(MainPortAnswersTest, AnRtuAnswerEndsOnlyWhenTheLineStaysQuiet) {
 TEST_F(MainPortAnswersTest, NothingBeforeTheTimerIsATimeout) {
     for (CommMode mode : {CommMode::Ascii, CommMode::Rtu}) {
         Use(mode);
-        answers.RequestSent();
+        Sent();
         const MainPortOutcome out = answers.TimerExpired(Resp);
         EXPECT_EQ(out.TesterShows, MsgReceivedDataTimeout);
         EXPECT_TRUE(out.TesterDone);
     }
     // An ASCII answer cut short is a time-out too.
     Use(CommMode::Ascii);
-    answers.RequestSent();
+    Sent();
     answers.Received(Bytes(":01"), MainPortListener::Tester);
     EXPECT_EQ(answers.TimerExpired(Resp).TesterShows, MsgReceivedDataTimeout);
 }
@@ -86,7 +90,7 @@ TEST_F(MainPortAnswersTest, NothingBeforeTheTimerIsATimeout) {
 TEST_F(MainPortAnswersTest, TheSettingsWindowGetsItsAnswersOnItsOwnTimer) {
     for (CommMode mode : {CommMode::Ascii, CommMode::Rtu}) {
         Use(mode);
-        answers.Clear();
+        Sent(MainPortListener::SettingsWindow);
         MainPortOutcome out = answers.Received(Bytes(":01"), MainPortListener::SettingsWindow);
         EXPECT_EQ(TimersOf(out), (Timers{{Scan, 0}, {Scan, ScanTicks}}));
         EXPECT_FALSE(out.TesterShows);
@@ -97,7 +101,7 @@ TEST_F(MainPortAnswersTest, TheSettingsWindowGetsItsAnswersOnItsOwnTimer) {
         EXPECT_FALSE(out.TesterDone);
     }
     Use(CommMode::Ascii);
-    answers.Clear();
+    Sent(MainPortListener::SettingsWindow);
     const MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow);
     EXPECT_TRUE(out.ProtocolReplyDone);
     EXPECT_EQ(state.MainRxText, ":0103");
@@ -131,6 +135,33 @@ TEST_F(MainPortAnswersTest, BytesForNobodyAreDropped) {
     EXPECT_TRUE(state.MainRxText.empty());
 }
 
+TEST_F(MainPortAnswersTest, WhatComesWhenNoAnswerIsDueIsDroppedAndTheLineMustBeQuietAfterIt) {
+    CommSettings line;
+    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    // The time-out: the line stays quiet for the answer's time after it.
+    clock.Advance(990);
+    EXPECT_TRUE(answers.TimerExpired(Resp).TesterDone);
+    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+    // Its answer, late: shown nowhere, and the quiet starts again.
+    clock.Advance(400);
+    for (MainPortListener who : {MainPortListener::Tester, MainPortListener::SettingsWindow}) {
+        const MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), who);
+        EXPECT_FALSE(out.TesterShows || out.TesterDone || out.ProtocolReplyDone);
+        EXPECT_TRUE(state.MainRxText.empty());
+    }
+    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+    clock.Advance(990);
+    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    // A sound answer lets the next request go at once; an unsound one
+    // keeps the line quiet.
+    Sent(MainPortListener::SettingsWindow);
+    clock.Advance(50);
+    EXPECT_TRUE(answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow).ProtocolReplyDone);
+    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    answers.Failed();
+    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+}
+
 TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {
     struct Case {
         CommMode mode;
@@ -145,7 +176,7 @@ TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sent);
         Use(c.mode);
-        answers.RequestSent();
+        Sent();
         MainPortOutcome out;
         // In pieces, as a noisy line delivers them.
         for (size_t i = 0; i < c.sent; i += 100)
@@ -157,6 +188,6 @@ TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {
         EXPECT_EQ(answers.TesterText(), state.MainRxText + note);
     }
     // A new request, or Clear Result, starts afresh.
-    answers.RequestSent();
+    Sent();
     EXPECT_EQ(answers.TesterText(), "");
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/line_gate.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/main_port_answers.h"
@@ -74,7 +75,7 @@ protected:
 
     fs::path SettingsFile() const { return dir / SettingsFileName; }
     // The main port without a main window: nothing comes back on it.
-    MainPortLink Link() { return {port, answers, [](std::function<void()>) {}}; }
+    MainPortLink Link() { return {port, answers, gate, [](std::function<void()>) {}}; }
 
     QTemporaryDir tempDir;
     const fs::path dir = tempDir.path().toStdString();
@@ -83,6 +84,7 @@ protected:
     LinkArbiter arbiter;
     TComPort port;
     MainPortAnswers answers{state};
+    LineGate gate{[] { return 0; }};
     QStringList messages;
 };
 }  // namespace

@@ -236,9 +236,10 @@ TEST_F(TesterLink, AnswersForTheSettingsWindowGoToItsHook) {
         TComPort& port = form->ComPortMain;
         ApplyCommSettings(port, state.Settings);
         ASSERT_TRUE(arbiter.OpenFor(OwnerDeviceProtocol, port));
-        state.MainScanTimer = port.AddTimerTrigger();
-        state.MainRespTimer = port.AddTimerTrigger();
+        const uint16_t scanTimer = port.AddTimerTrigger();
+        form->MainAnswers().PortOpened(port.AddTimerTrigger(), scanTimer);
         port.PutBlock(reinterpret_cast<const uint8_t*>(c.request.data()), static_cast<uint16_t>(c.request.size()));
+        form->MainAnswers().RequestSent(MainPortListener::SettingsWindow, c.request.size(), 990);
         port.SetTimerTrigger(state.MainScanTimer, 18, true);
         ASSERT_TRUE(PumpUntil([&] { return done > 0; }));
         EXPECT_EQ(done, 1);
