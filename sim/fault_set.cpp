@@ -7,6 +7,7 @@ FaultSet CombineFaults(const FaultSet& line, const FaultSet& station) {
     f.WrongStation = line.WrongStation || station.WrongStation;
     f.AlteredEcho = line.AlteredEcho || station.AlteredEcho;
     if (!station.Exception) f.Exception = line.Exception;
+    if (!station.RefuseReads) f.RefuseReads = line.RefuseReads;
     if (station.Delay.count() == 0) f.Delay = line.Delay;
     if (station.Noise.empty()) f.Noise = line.Noise;
     if (station.CutAfter == 0) f.CutAfter = line.CutAfter;

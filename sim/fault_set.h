@@ -30,6 +30,25 @@ struct FaultSet {
     size_t CutAfter = 0;
     // Every request is refused with this exception code, and not acted on.
     std::optional<uint8_t> Exception;
+    // Reads (function 3) are refused with this exception code: every read,
+    // or, with Register set, each read whose registers include it. Writes
+    // are taken as usual.
+    struct ReadRefusal {
+        uint8_t Code = 2;
+        std::optional<uint16_t> Register;
+        bool operator==(const ReadRefusal&) const = default;
+    };
+    std::optional<ReadRefusal> RefuseReads;
+    // One answer comes late, as from a controller busy for a moment: the
+    // next answer to a read that includes Register is held Delay, then the
+    // fault is gone and the controller answers what came meanwhile in
+    // order. Set on a station only.
+    struct LateOnce {
+        uint16_t Register = 0;
+        std::chrono::milliseconds Delay{0};
+        bool operator==(const LateOnce&) const = default;
+    };
+    std::optional<LateOnce> LateAnswer;
     bool operator==(const FaultSet&) const = default;
 };
 

@@ -30,6 +30,14 @@ RequestRecord Describe(const RawFrame& raw, const std::optional<Frame>& frame) {
     return r;
 }
 
+// A read of registers, of any or (Register set) of one that includes it.
+bool Reads(const Pdu& Request, std::optional<uint16_t> Register) {
+    if (Request.Function != modbus_function::ReadRegisters) return false;
+    if (!Register) return true;
+    const uint16_t first = WordAt(Request.Data, 0);
+    return *Register >= first && *Register - first < WordAt(Request.Data, 2);
+}
+
 // Another valid station address.
 uint8_t OtherStation(uint8_t station) { return static_cast<uint8_t>(station % 247 + 1); }
 }  // namespace
@@ -189,11 +197,17 @@ std::optional<SimBus::Reply> SimBus::Dispatch(const Frame& request, FrameMode mo
     }
     const auto it = stations_.find(request.Station);
     if (it == stations_.end() || !it->second.Hears(speed, stopBits, mode)) return std::nullopt;
-    const FaultSet faults = CombineFaults(lineFaults_, it->second.Faults());
+    FaultSet faults = CombineFaults(lineFaults_, it->second.Faults());
     if (faults.Silent) return std::nullopt;
+    const bool refused = faults.RefuseReads && Reads(request.Body, faults.RefuseReads->Register);
     std::optional<Pdu> answer = faults.Exception ? ExceptionPdu(request.Body.Function, *faults.Exception)
+                                : refused        ? ExceptionPdu(request.Body.Function, faults.RefuseReads->Code)
                                                  : it->second.Answer(request.Body);
     if (!answer) return std::nullopt;
+    if (faults.LateAnswer && Reads(request.Body, faults.LateAnswer->Register)) {
+        faults.Delay += faults.LateAnswer->Delay;
+        it->second.Faults().LateAnswer.reset();
+    }
 
     Frame out{request.Station, std::move(*answer)};
     const bool echo = request.Body.Function == modbus_function::WriteRegister && out.Body == request.Body;

@@ -254,3 +254,40 @@ TEST(BufferLink, ADownloadStepTheControllerDoesNotTakeEndsTheDownloadAndPollingG
         EXPECT_TRUE(LinkParts::Shown().empty());
     }
 }
+
+TEST(BufferLink, AnUploadWithOneAnswerComingLateHoldsEachWordOfTheController) {
+    BufferLink rig;
+    rig.AddController(1, ControllerModel::G);
+    // Every word of the image its own: register r holds r * 3 + 1 (but
+    // those the controller keeps for itself).
+    std::vector<uint16_t> registers;
+    for (uint16_t r = 0x1001; r <= 0x103C; ++r) registers.push_back(r);
+    for (uint16_t r = 0x1100; r <= 0x112F; ++r) registers.push_back(r);
+    rig.bus.Edit(1, [&](Station& s) {
+        for (uint16_t r : registers) s.Registers().Set(r, static_cast<uint16_t>(r * 3 + 1));
+    });
+    rig.Connect(0x0160);
+    rig.HoldNextAnswer(1, 0x1105, std::chrono::milliseconds(300));
+    ASSERT_TRUE(rig.transfer.UPLOAD1Click());
+    ASSERT_TRUE(PumpUntil([&] {
+        rig.TimeOutHeldAnswer();
+        return !rig.view.told.empty();
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(rig.TimeOutHeldAnswer());
+    EXPECT_EQ(rig.view.told[0].Text, "RUG V1.60 parameters successful upload into buffer");
+    const auto& b = rig.state.ParameterBuffer;
+    for (size_t i = 0; i < registers.size(); ++i)
+        EXPECT_EQ(b[2 * i] | b[2 * i + 1] << 8, rig.bus.Register(1, registers[i])) << std::hex << registers[i];
+    // Each register was read once, in order, but the late one: once more
+    // when the line was quiet again.
+    std::vector<uint16_t> read;
+    for (const RequestRecord& r : rig.bus.Log().Records())
+        if (r.Function == 0x03 && r.Address >= 0x1001 && r.Address <= 0x112F) read.push_back(r.Address);
+    ASSERT_EQ(read.size(), registers.size() + 1);
+    size_t k = 0;
+    for (size_t i = 0; i < registers.size(); ++i) {
+        EXPECT_EQ(read[k++], registers[i]);
+        if (registers[i] == 0x1105) EXPECT_EQ(read[k++], 0x1105);
+    }
+    EXPECT_TRUE(LinkParts::Shown().empty());
+}

@@ -87,6 +87,36 @@ struct LinkParts {
     // Moves the clock past the reply time-out in force.
     void RunOutReplyTimer() { clock.AdvanceTicks(state.MonitorReplyTicks + 1); }
 
+    // The controller at Station answers the next read of Register Delay
+    // late, then in order (FaultSet::LateAnswer).
+    void HoldNextAnswer(uint8_t Station, uint16_t Register, std::chrono::milliseconds Delay) {
+        held_ = {bus.Log().Records().size(), Register, false};
+        bus.Edit(Station, [&](::Station& s) { s.Faults().LateAnswer = FaultSet::LateOnce{Register, Delay}; });
+    }
+    // For a pump's predicate: while the controller holds the answer back,
+    // the request's reply time-out is run out once, as it would come on a
+    // real line meanwhile. True once it was.
+    bool TimeOutHeldAnswer() {
+        if (held_.RunOut) return true;
+        if (!state.RequestOutstanding || state.MonitorRxCount != 0) return false;
+        const auto log = bus.Log().Records();
+        // The request out is the held one, and the controller has seen
+        // nothing since.
+        if (log.empty() || log.size() <= held_.From) return false;
+        const RequestRecord& last = log.back();
+        const bool held = last.Function == 0x03 && held_.Register >= last.Address &&
+                          held_.Register - last.Address < last.Count &&
+                          last.Raw == std::string(state.TxBuf.begin(), state.TxBuf.begin() + state.TxCount);
+        bool first = true;
+        for (size_t k = held_.From; k + 1 < log.size(); ++k)
+            if (log[k].Function == 0x03 && held_.Register >= log[k].Address && held_.Register - log[k].Address < log[k].Count)
+                first = false;
+        if (!held || !first) return false;
+        held_.RunOut = true;
+        RunOutReplyTimer();
+        return true;
+    }
+
     SimBus bus;
     QtUiRunner runner;
     TFakeClock clock;
@@ -102,4 +132,10 @@ struct LinkParts {
 
 private:
     static void Keep(const std::exception& e) { Shown().push_back(e.what()); }
+
+    struct {
+        size_t From = 0;
+        uint16_t Register = 0;
+        bool RunOut = false;
+    } held_;
 };

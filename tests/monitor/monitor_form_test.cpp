@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <set>
 
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
@@ -464,4 +466,77 @@ TEST_F(MonitorWindow, TheServiceCodeReadsTheAdjustPage) {
     EXPECT_FALSE(state.ServiceMode);
     EXPECT_TRUE(Control<QWidget>("RTDOfs")->isHidden());
     form.close();
+}
+
+// A controller answers one read after its time-out, then every request in
+// order: the window shows only what each answer says of its own request.
+TEST_F(MonitorWindow, AnAnswerThatComesLateIsNeverTakenForAnotherRequest) {
+    SimBus bus;
+    Serve(bus, {ControllerModel::G});
+    form.show();
+    Control<QPushButton>("RunBt0")->click();
+    ASSERT_TRUE(PumpUntil([&] { return Control<QLineEdit>("PV0")->text() == "25.3" && state.PollStage >= 2; }));
+    const size_t from = bus.Log().Records().size();
+    // The live values' read is answered half a second past its time-out.
+    bus.Edit(1, [](Station& s) { s.Faults().LateAnswer = FaultSet::LateOnce{0x4700, std::chrono::milliseconds(1500)}; });
+    std::set<QString> pv, sv;
+    ASSERT_TRUE(PumpUntil([&] {
+        pv.insert(Control<QLineEdit>("PV0")->text());
+        sv.insert(Control<QLineEdit>("SV0")->text());
+        return bus.Log().Records().size() >= from + 60;
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(pv, std::set<QString>{"25.3"});
+    EXPECT_EQ(sv, std::set<QString>{"30.0"});
+    EXPECT_TRUE(state.SlotRunning[0]);
+    // Only the request that timed out went twice; every other once, each
+    // answered.
+    const auto log = bus.Log().Records();
+    int again = 0;
+    for (size_t k = from + 1; k < log.size(); ++k) again += log[k].Raw == log[k - 1].Raw;
+    EXPECT_LE(again, 1);
+    EXPECT_LE(state.ErrorCount[0], 1u);
+}
+
+// One controller refuses its reads; another on the line is polled as ever.
+TEST_F(MonitorWindow, AControllerRefusingItsReadsNeverHoldsTheLineFromTheOthers) {
+    for (const bool every : {true, false}) {
+        SCOPED_TRACE(every ? "every read" : "one register");
+        SimBus bus;
+        Serve(bus, {ControllerModel::G, ControllerModel::B});
+        bus.Edit(1, [&](Station& s) {
+            s.Faults().RefuseReads = FaultSet::ReadRefusal{2, every ? std::nullopt : std::optional<uint16_t>(0x4728)};
+        });
+        form.show();
+        Control<QPushButton>("RunBt1")->click();
+        Control<QPushButton>("RunBt0")->click();
+        const auto toStation = [&](int Station) {
+            int n = 0;
+            for (const RequestRecord& r : bus.Log().Records()) n += r.Station == Station;
+            return n;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return toStation(2) >= 80; }, std::chrono::seconds(30)));
+        // A refused read is never asked again at once: the poll moves on.
+        const auto log = bus.Log().Records();
+        for (size_t k = 1; k < log.size(); ++k)
+            if (log[k].Station == 1) EXPECT_NE(log[k].Raw, log[k - 1].Raw) << k;
+        EXPECT_TRUE(state.SlotRunning[1]);
+        QLabel* why = Control<QLabel>("StopLb0");
+        if (every) {
+            // A whole round refused: it is stopped, and its row says why.
+            EXPECT_FALSE(state.SlotRunning[0]);
+            EXPECT_LE(toStation(1), 12);
+            EXPECT_FALSE(why->isHidden());
+            EXPECT_EQ(why->text(), " Read error : illegal address  !!!");
+            EXPECT_EQ(Control<QPushButton>("RunBt0")->text(), "Connect");
+            // Connected again, it says nothing until it is stopped again.
+            bus.Edit(1, [](Station& s) { s.Faults().RefuseReads.reset(); });
+            Control<QPushButton>("RunBt0")->click();
+            EXPECT_TRUE(why->isHidden());
+        } else {
+            EXPECT_TRUE(state.SlotRunning[0]);
+            EXPECT_TRUE(why->isHidden());
+            EXPECT_EQ(Control<QLineEdit>("PV0")->text(), "25.3");
+        }
+        form.close();
+    }
 }

@@ -144,6 +144,28 @@ TEST(MenuLink, ReadAllAsksEachItemInTurnAndWriteAllSendsHideThenLevel) {
     EXPECT_TRUE(LinkParts::Shown().empty());
 }
 
+TEST(MenuLink, AReadAllWithOneAnswerComingLateTakesEachItemAsTheControllerHoldsIt) {
+    MenuLink rig;
+    rig.SetController(Varied);
+    // An item's level read is answered late, after its time-out.
+    rig.HoldNextAnswer(1, 0x112B, 300ms);
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] {
+        rig.TimeOutHeldAnswer();
+        return rig.Ended();
+    }, 30s));
+    EXPECT_TRUE(rig.TimeOutHeldAnswer());
+    EXPECT_EQ(rig.Editor(), rig.Controller());
+    // The read that timed out went once more, once the line was quiet.
+    std::vector<MenuReq> expected;
+    for (int i = 0; i < MenuItemCount; ++i) {
+        expected.insert(expected.end(), {Select(MenuItemNumberOf(i)), ReadLevel(), ReadHide()});
+        if (i == 0) expected.insert(expected.end() - 1, ReadLevel());
+    }
+    EXPECT_EQ(rig.MenuRequests(), expected);
+    EXPECT_TRUE(rig.form.Controls().UploadAllMenuBtn->isEnabled());
+}
+
 TEST(MenuLink, AComboChangeDuringReadAllCorruptsNothing) {
     MenuLink rig;
     rig.SetController(Varied);

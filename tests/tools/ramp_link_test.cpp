@@ -163,6 +163,29 @@ TEST(RampLink, AModelGReadsItsProgramsWritesThemAndReadsBackWhatItWrote) {
     EXPECT_EQ(rig.form.CellText(16, 32), "-25.5");
 }
 
+TEST(RampLink, AReadWithOneAnswerComingLateTakesEachStepAsTheControllerHoldsIt) {
+    for (auto [model, held] : {std::pair{ControllerModel::G, 0x1300}, std::pair{ControllerModel::B, 0x474D}}) {
+        SCOPED_TRACE(held);
+        RampLink rig(CommMode::Ascii, model);
+        // A set point and time of its own in every step.
+        const bool large = model == ControllerModel::G;
+        const uint16_t steps = large ? ramp_registers::StepsLarge : ramp_registers::StepsSmall;
+        const int words = large ? 0x200 : 0x80;
+        for (int k = 0; k < words; ++k)
+            rig.SetRegister(static_cast<uint16_t>(steps + k), static_cast<uint16_t>(k % 2 == 0 ? k * 7 % 900 : k % 97));
+        rig.HoldNextAnswer(1, static_cast<uint16_t>(held), 300ms);
+        rig.form.ReadSBtClick();
+        ASSERT_TRUE(PumpUntil([&] {
+            rig.TimeOutHeldAnswer();
+            return rig.Idle();
+        }, 30s));
+        EXPECT_TRUE(rig.TimeOutHeldAnswer());
+        EXPECT_EQ(rig.form.Program(), rig.Controller());
+        EXPECT_TRUE(rig.form.Controls().WrBt->isEnabled());
+        EXPECT_TRUE(rig.view.told.empty());
+    }
+}
+
 TEST(RampLink, AModelBReadTakesTheImagesAndSettingsAndItsWriteGoesTo0x4767Through0x47FF) {
     RampLink rig(CommMode::Ascii, ControllerModel::B);
     size_t before = rig.bus.Log().Records().size();

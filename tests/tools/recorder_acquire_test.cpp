@@ -179,6 +179,27 @@ TEST_F(SweepTimerTest, ATickDuringAnExchangeOrTheRtuGapLeavesTheSweepAlone) {
     EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
 }
 
+TEST_F(SweepTimerTest, EveryRtuRequestStartsThreeAndAHalfCharactersAfterTheLastByteOnTheLine) {
+    UseSettings(Com1Rtu9600);
+    bus.Line().Pace(8, ParityMode::None);
+    bus.Line().RecordExchanges(true);
+    for (uint8_t s = 1; s <= 3; ++s) AddStation(s, static_cast<uint16_t>(100 * s));
+    Addresses({1, 2, 3});
+    form->StartBtClick();
+    // The sweep timer ticks all the time: also the moment a sweep has ended.
+    form->Timer1.setInterval(1);
+    ASSERT_TRUE(PumpUntil([&] { return rec->RecSampleCount >= 20 || !rec->RecRecording; }));
+    form->StartBtClick();
+    ASSERT_TRUE(LineFree());
+    ExpectRounds(Asked(), 3, 60);
+    // 3.5 characters of 10 bits at 9600 baud.
+    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600);
+    const std::vector<LineExchange> line = bus.Line().Exchanges();
+    ASSERT_GE(line.size(), 60u);
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_GE(line[i].RequestSeen - line[i - 1].AnswerDone, silence) << "request " << i;
+}
+
 TEST_F(SweepTimerTest, TenPacedRtuControllersAt2400BaudAreAllKeptAtTheShortestSampleTime) {
     UseSettings(Com1Rtu2400);
     bus.Line().Pace(8, ParityMode::None);
