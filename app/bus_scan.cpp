@@ -132,7 +132,9 @@ ScanStep BusScan::Probe(bool NewFormat) const {
 }
 
 int BusScan::ProbeCostMs(int Index) const {
-    return kProbeOverheadMs + ProbeWindowTicks(Index, gapTicks_) * static_cast<int>(TickMs);
+    // Most probes find no station: their window, then the line kept quiet as
+    // long again before the next probe.
+    return kProbeOverheadMs + 2 * ProbeWindowTicks(Index, gapTicks_) * static_cast<int>(TickMs);
 }
 
 std::string BusScan::TimeLeftText() const {
