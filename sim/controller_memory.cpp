@@ -15,7 +15,8 @@ std::optional<Pdu> Read(Station& St, const Pdu& Request) {
     if (Request.Data.size() != 4 || WordAt(Request.Data, 2) != 1)
         return ExceptionPdu(Request.Function, modbus_error::IllegalValue);
     Pdu answer{Request.Function, {2}};
-    AppendWord(answer.Data, static_cast<uint16_t>(image->Index << 8 | image->Bytes[image->Index]));
+    AppendWord(answer.Data,
+               static_cast<uint16_t>(image->Index << 8 | St.Memory().Parameters.Byte(St.Registers(), image->Index)));
     ++image->Index;
     return answer;
 }
@@ -39,7 +40,7 @@ std::optional<Pdu> Write(Station& St, const Pdu& Request) {
     if (!image) return WriteRegisterAnswer(St, Request);
     if (!image->Writable) return ExceptionPdu(Request.Function, modbus_error::IllegalAddress);
     if (!unlocked) return ExceptionPdu(Request.Function, modbus_error::IllegalValue);
-    image->Bytes[value >> 8] = static_cast<uint8_t>(value & 0xFF);
+    memory.Parameters.Store(St.Registers(), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF));
     return Request;
 }
 }  // namespace

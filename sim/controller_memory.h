@@ -1,10 +1,12 @@
 #pragma once
-// What a controller keeps behind its registers: images of 256 bytes that it
-// steps through behind one register each, and the unlock that some writes
-// need. A station serves them once ServeControllerMemory has been called.
-#include <array>
+// What a controller keeps behind its registers: its parameter image, which
+// it steps through behind one register or two, and the unlock that some
+// writes need. A station serves them once ServeControllerMemory has been
+// called.
 #include <cstdint>
 #include <vector>
+
+#include "sim/parameter_image.h"
 
 class Station;
 
@@ -14,7 +16,6 @@ inline constexpr uint16_t SimUnlockValue = 0x7E51;
 
 struct ImageRegister {
     uint16_t Register = 0;
-    std::array<uint8_t, 256> Bytes{};
     // The byte the next read answers; each read answers (index << 8) | byte
     // and moves on, round the image.
     uint8_t Index = 0;
@@ -30,6 +31,8 @@ struct ControllerMemory {
     // The calibration registers, written right after the unlock only;
     // Last 0 for none.
     uint16_t CalibrationFirst = 0, CalibrationLast = 0;
+    // The image behind every image register.
+    ParameterImage Parameters;
     std::vector<ImageRegister> Images;
 
     ImageRegister* Image(uint16_t Register);

@@ -166,7 +166,7 @@ constexpr Values ModelAValues[] = {
     {0x470C, 100},       // tune output high and low
     {0x470D, 0},
     {0x470E, 0},         // I offset
-    {0x470F, 0x0000},    // output mode
+    {0x470F, 0x0001},    // output settings, as a download leaves them
     {0x4710, 1},         // input K-Type2: one decimal
     {0x4711, 0},         // control PID
     {0x4712, 20},        // control period
@@ -246,12 +246,6 @@ constexpr uint16_t OptionRegisterB = 0x1017;
 // Output types and input calibration, written after the unlock only.
 constexpr std::pair<uint16_t, uint16_t> CalibrationA{0x4720, 0x4727}, Calibration{0x4730, 0x4738};
 
-ImageRegister ParameterImage(uint16_t Register, bool Writable) {
-    ImageRegister image{.Register = Register, .Writable = Writable};
-    for (int i = 0; i < 256; ++i) image.Bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-    return image;
-}
-
 // Models 'A', 'B' and 'C' give their parameter image through one register;
 // model 'B' also takes image bytes there, each right after the unlock, as
 // every model takes its output types and calibration.
@@ -261,20 +255,23 @@ void SetUpMemory(Station& S, ControllerModel Model) {
     switch (Model) {
     case ControllerModel::B:
         memory.UnlockRegister = UnlockRegisterOthers;
-        memory.Images.push_back(ParameterImage(ImageRegisterBC, true));
+        memory.Parameters = ParameterImageB();
+        memory.Images.push_back({.Register = ImageRegisterBC, .Writable = true});
         S.Registers().Set(OptionRegisterB, 0);
         break;
     case ControllerModel::C:
         memory.UnlockRegister = UnlockRegisterOthers;
-        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
+        memory.Parameters = ParameterImageC();
+        memory.Images.push_back({.Register = ImageRegisterBC});
         break;
     case ControllerModel::G: memory.UnlockRegister = UnlockRegisterOthers; break;
     default:
         std::tie(memory.CalibrationFirst, memory.CalibrationLast) = CalibrationA;
         memory.UnlockRegister = UnlockRegisterA;
-        memory.Images.push_back(ParameterImage(ImageRegisterA, false));
+        memory.Parameters = ParameterImageA();
+        memory.Images.push_back({.Register = ImageRegisterA});
         // A ramp/soak read takes the image where the other models give it.
-        memory.Images.push_back(ParameterImage(ImageRegisterBC, false));
+        memory.Images.push_back({.Register = ImageRegisterBC});
         break;
     }
     ServeControllerMemory(S);

@@ -5,9 +5,12 @@
 // degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions
 // 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F,
 // and 0x474C as the others), 'B' and 'C' (0x474C) give their parameter
-// image through one register; model 'B' takes image bytes there right after
-// the unlock (0x7E51 to 0x472A; 0x471B for model 'A'), and every model its
-// output types and calibration (0x4730-0x4738; model 'A' 0x4720-0x4727).
+// image through one register, made of their registers as a download writes
+// it back (sim/parameter_image.h), and their values are those a download
+// of their own upload writes again; model 'B' takes image bytes there right
+// after the unlock (0x7E51 to 0x472A; 0x471B for model 'A'), and every
+// model its output types and calibration (0x4730-0x4738; model 'A'
+// 0x4720-0x4727).
 // Each holds its ramp/soak programs (sim/ramp_programs.h).
 #include "sim/line_format.h"
 #include "sim/station.h"

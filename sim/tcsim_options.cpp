@@ -110,6 +110,10 @@ public:
                 Current().MovingPv = true;
                 continue;
             }
+            if (opt == "--protocol-change") {
+                Current().ProtocolChange = true;
+                continue;
+            }
             if (bool FaultSet::*flag = FlagOf(opt)) {
                 Current().Faults.*flag = true;
                 continue;
@@ -341,6 +345,11 @@ std::string TcsimUsage() {
            "                        106B-1070 (--reg 4751=47: key 1-3 on)\n"
            "  --moving-pv           the process value (register 4700) moves with time, a\n"
            "                        slow wave around a level of the station's own\n"
+           "  --protocol-change     a station of a model takes a new address and line\n"
+           "                        format at 470B, and 4722, as one without a model does\n"
+           "                        (below), in place of its own parameters there (A:\n"
+           "                        hysteresis 1 and a calibration value; B, C, G: alarm 3\n"
+           "                        lower limit, and alarm 3 mode on B and G)\n"
            "\n"
            "Faults of the station:\n"
            "  --silent              neither acts on requests nor answers\n"
@@ -380,11 +389,14 @@ std::string TcsimUsage() {
            ServedBlocks() +
            " (hex), 0 unless set with --reg, and those\n"
            "of its model, with function 3 (read) and 6 (write one); any other register is\n"
-           "an illegal address. As a controller does, a station takes a new address\n"
-           "(high byte) and line format (low byte: bit 0 one stop bit, bit 1 RTU, bits\n"
-           "2-3 parity none, even, odd, bits 4-6 baud 2400 to 38400, bit 7 seven data\n"
-           "bits) written to 470B, once it has echoed the write in its old settings;\n"
-           "4722 takes the request to synchronise.\n"
+           "an illegal address. A station without --model (or with --protocol-change)\n"
+           "takes a new address (high byte) and line format (low byte: bit 0 one stop\n"
+           "bit, bit 1 RTU, bits 2-3 parity none, even, odd, bits 4-6 baud 2400 to\n"
+           "38400, bit 7 seven data bits) written to 470B, once it has echoed the write\n"
+           "in its old settings; 4722 takes the request to synchronise. A station of a\n"
+           "model otherwise keeps 470B and 4722 as its own parameters, and its\n"
+           "parameter image is made of its registers, so that an upload written back\n"
+           "changes nothing.\n"
            "\n"
            "Data bits and parity are for the record (and the pace of --paced): a\n"
            "pseudo-terminal carries the bit rate and the stop bits only.\n"
@@ -403,7 +415,7 @@ Station MakeStation(const StationOptions& options) {
                 station.Registers().Set(static_cast<uint16_t>(first + i), 0);
     for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
     station.Faults() = options.Faults;
-    AcceptProtocolChange(station);
+    if (!options.Model || options.ProtocolChange) AcceptProtocolChange(station);
     if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));
     return station;
 }

@@ -21,6 +21,9 @@ struct StationOptions {
     // The process value moves with time.
     bool MovingPv = false;
     std::optional<ControllerModel> Model;  // a controller the monitor can poll
+    // A station of a model takes the protocol change too, where its own
+    // parameters are; one without a model always does.
+    bool ProtocolChange = false;
     bool operator==(const StationOptions&) const = default;
 };
 

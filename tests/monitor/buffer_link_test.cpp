@@ -64,9 +64,9 @@ TEST(BufferLink, AnUploadUnlocksThenPlacesEveryByteWhereTheControllerSays) {
     BufferLink rig;
     rig.AddController(1, ControllerModel::A);
     rig.bus.Edit(1, [](Station& s) {
-        ImageRegister& image = *s.Memory().Image(0x472F);
-        image.Index = 0x9C;  // where the controller happens to be
-        for (int i = 0; i < 256; ++i) image.Bytes[i] = static_cast<uint8_t>(i * 5 + 1);
+        s.Memory().Image(0x472F)->Index = 0x9C;  // where the controller happens to be
+        for (int i = 0; i < 256; ++i)
+            s.Memory().Parameters.Store(s.Registers(), static_cast<uint8_t>(i), static_cast<uint8_t>(i * 5 + 1));
     });
     rig.Connect(0x0320);
     const size_t from = rig.bus.Log().Records().size();
@@ -125,11 +125,13 @@ TEST(BufferLink, ADownloadIsTakenByTheControllerEachImageWriteAfterItsUnlock) {
         } else {
             // Image bytes 124-137 and 174-213, each taken after its unlock.
             rig.bus.Edit(1, [&](Station& s) {
-                const ImageRegister& image = *s.Memory().Image(0x474C);
-                for (int i = 124; i <= 137; ++i) EXPECT_EQ(image.Bytes[i], b[i]) << i;
-                for (int i = 174; i <= 213; ++i) EXPECT_EQ(image.Bytes[i], b[i]) << i;
+                const auto image = [&s](int I) { return s.Memory().Parameters.Byte(s.Registers(), uint8_t(I)); };
+                for (int i = 124; i <= 137; ++i) EXPECT_EQ(image(i), b[i]) << i;
+                for (int i = 174; i <= 213; ++i) EXPECT_EQ(image(i), b[i]) << i;
             });
-            EXPECT_NE(rig.bus.Register(1, 0x4756), b[179]);
+            // Not by its own write at V1.60: through the image, whose byte 179 it is.
+            for (const RequestRecord& w : writes) EXPECT_NE(w.Address, 0x4756);
+            EXPECT_EQ(rig.bus.Register(1, 0x4756), b[179]);
         }
         // The page is read again.
         EXPECT_TRUE(PumpUntil([&] { return rig.state.PollStage >= 15; }));

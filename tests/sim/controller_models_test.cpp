@@ -81,10 +81,9 @@ TEST(ControllerModels, StepThroughTheirImageAndTakeImageBytesOnlyAfterTheUnlock)
     } readers[] = {{ControllerModel::A, 0x472F}, {ControllerModel::B, 0x474C}, {ControllerModel::C, 0x474C}};
     for (const auto& r : readers) {
         Station s = MakeController(1, LineFormat{}, r.model);
-        ImageRegister& image = *s.Memory().Image(r.image);
-        image.Index = 255;
-        image.Bytes[255] = 0x12;
-        image.Bytes[0] = 0x34;
+        s.Memory().Image(r.image)->Index = 255;
+        s.Memory().Parameters.Store(s.Registers(), 255, 0x12);
+        s.Memory().Parameters.Store(s.Registers(), 0, 0x34);
         EXPECT_EQ(s.Answer(read(r.image)), (Pdu{0x03, Words({0xFF12})}));
         EXPECT_EQ(s.Answer(read(r.image)), (Pdu{0x03, Words({0x0034})}));
         Pdu two = read(r.image);
@@ -100,7 +99,7 @@ TEST(ControllerModels, StepThroughTheirImageAndTakeImageBytesOnlyAfterTheUnlock)
     EXPECT_EQ(b.Answer(unlock), unlock);
     EXPECT_EQ(b.Registers().Get(0x472A), 0x0160);  // the version stays
     EXPECT_EQ(b.Answer(image), image);
-    EXPECT_EQ(b.Memory().Image(0x474C)->Bytes[0x2A], 0x05);
+    EXPECT_EQ(b.Memory().Parameters.Byte(b.Registers(), 0x2A), 0x05);
     // Every write locks again, whatever it wrote.
     EXPECT_EQ(b.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalValue));
     b.Answer(unlock);
@@ -115,6 +114,66 @@ TEST(ControllerModels, StepThroughTheirImageAndTakeImageBytesOnlyAfterTheUnlock)
     Station c = MakeController(1, LineFormat{}, ControllerModel::C);
     c.Answer(unlock);
     EXPECT_EQ(c.Answer(image), ExceptionPdu(0x06, modbus_error::IllegalAddress));
+}
+
+namespace {
+Pdu WriteOf(uint16_t Register, uint16_t Value);
+
+// Byte Index of the image behind the register, as a read of it answers.
+uint8_t ImageByte(Station& S, uint16_t Register, uint8_t Index) {
+    S.Memory().Image(Register)->Index = Index;
+    const auto answer = S.Answer({0x03, {static_cast<uint8_t>(Register >> 8), static_cast<uint8_t>(Register), 0, 1}});
+    return answer && answer->Data.size() == 3 ? answer->Data[2] : 0;
+}
+}  // namespace
+
+// The image is the controller's parameters: a byte a download writes into
+// a register reads as that register holds it, after any write of either.
+TEST(ControllerModels, TheirParameterImageIsTheirRegisters) {
+    const struct {
+        const char* what;
+        ControllerModel model;
+        uint16_t image;
+        uint8_t index;
+        uint16_t reg;
+        bool high;
+        uint8_t mask;
+    } cases[] = {
+        {"A: SV", ControllerModel::A, 0x472F, 0, 0x4701, true, 0xFF},
+        {"A: hysteresis", ControllerModel::A, 0x472F, 27, 0x470B, false, 0xFF},
+        {"A: the communication switch", ControllerModel::A, 0x474C, 10, 0x471A, false, 0x01},
+        {"A: output settings", ControllerModel::A, 0x472F, 10, 0x470F, false, 0x0E},
+        {"B: alarm 3 lower limit", ControllerModel::B, 0x474C, 10, 0x470B, true, 0xFF},
+        {"B: the communication switch", ControllerModel::B, 0x474C, 12, 0x4726, false, 0x01},
+        {"B: the settings word", ControllerModel::B, 0x474C, 12, 0x4717, false, 0x7E},
+        {"B: PID set", ControllerModel::B, 0x474C, 179, 0x4756, false, 0xFF},
+        {"C: output 2 level", ControllerModel::C, 0x474C, 103, 0x4703, false, 0xFF},
+        {"C: the settings word", ControllerModel::C, 0x474C, 12, 0x4717, false, 0x7F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station s = MakeController(1, LineFormat{}, c.model);
+        const auto held = [&] {
+            const uint16_t word = s.Registers().Get(c.reg);
+            return static_cast<uint8_t>((c.high ? word >> 8 : word) & c.mask);
+        };
+        EXPECT_EQ(ImageByte(s, c.image, c.index) & c.mask, held());
+        // A register written: the image follows.
+        const uint16_t value = c.high ? 0x0BB8 : static_cast<uint16_t>(s.Registers().Get(c.reg) ^ c.mask);
+        ASSERT_EQ(s.Answer(WriteOf(c.reg, value)), WriteOf(c.reg, value));
+        EXPECT_EQ(ImageByte(s, c.image, c.index) & c.mask, held());
+        // An image byte written: its register follows, and the rest of the
+        // image keeps what it had.
+        const uint8_t other = ImageByte(s, c.image, static_cast<uint8_t>(c.index + 1));
+        s.Memory().Parameters.Store(s.Registers(), c.index, static_cast<uint8_t>(~ImageByte(s, c.image, c.index)));
+        EXPECT_EQ(ImageByte(s, c.image, c.index) & c.mask, held());
+        EXPECT_EQ(ImageByte(s, c.image, static_cast<uint8_t>(c.index + 1)), other);
+    }
+    // Written as model 'B' takes it over the line, after the unlock.
+    Station b = MakeController(1, LineFormat{}, ControllerModel::B);
+    b.Answer(WriteOf(0x472A, 0x7E51));
+    EXPECT_EQ(b.Answer(WriteOf(0x474C, 179 << 8 | 3)), WriteOf(0x474C, 179 << 8 | 3));
+    EXPECT_EQ(b.Registers().Get(0x4756), 3);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,6 +40,9 @@ TEST(TcsimOptions, TakesGoodArguments) {
     refusing.Faults.Exception = 2;
     StationOptions moving = At(4);
     moving.MovingPv = true;
+    StationOptions changingB = At(1);
+    changingB.Model = ControllerModel::B;
+    changingB.ProtocolChange = true;
     struct Case {
         std::vector<std::string> args;
         std::vector<StationOptions> stations;
@@ -56,6 +60,7 @@ TEST(TcsimOptions, TakesGoodArguments) {
          {faulty, refusing}},
         {{"--station", "4", "--moving-pv"}, {moving}},
         {{"--station", "2", "--model", "G"}, {modelG}},
+        {{"--protocol-change", "--model", "B"}, {changingB}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -174,6 +179,39 @@ TEST(TcsimOptions, AModelsOwnRegistersCanBeSet) {
         ASSERT_EQ(options.Stations.size(), 1u);
         EXPECT_EQ(MakeStation(options.Stations[0]).Registers().Get(0x1180), 5);
     }
+}
+
+// 470B and 4722 take the protocol change on a station without a model; a
+// controller of a model keeps its own parameters there unless told.
+TEST(TcsimOptions, AModelKeepsItsOwnParametersWhereTheProtocolChangeGoesUnlessTold) {
+    const struct {
+        const char* what;
+        std::optional<ControllerModel> model;
+        bool told;
+        uint16_t reg, value;
+        bool refused, moves;
+    } cases[] = {
+        {"no model: station 2, 9600 7E1 ASCII", std::nullopt, false, 0x470B, 0x02A5, false, true},
+        {"B: alarm 3 lower limit 300.0", ControllerModel::B, false, 0x470B, 0x0BB8, false, false},
+        {"B: alarm 3 mode", ControllerModel::B, false, 0x4722, 3, false, false},
+        {"A: hysteresis 0.5", ControllerModel::A, false, 0x470B, 5, false, false},
+        {"A: a calibration value, without the unlock", ControllerModel::A, false, 0x4722, 1, true, false},
+        {"B told: station 2", ControllerModel::B, true, 0x470B, 0x02A5, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StationOptions options = At(1);
+        options.Model = c.model;
+        options.ProtocolChange = c.told;
+        Station station = MakeStation(options);
+        const uint16_t before = station.Registers().Get(c.reg);
+        const Pdu write{0x06, {static_cast<uint8_t>(c.reg >> 8), static_cast<uint8_t>(c.reg),
+                               static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value)}};
+        EXPECT_EQ(station.Answer(write), c.refused ? ExceptionPdu(0x06, modbus_error::IllegalValue) : write);
+        EXPECT_EQ(station.Registers().Get(c.reg), c.refused ? before : c.value);
+        EXPECT_EQ(station.TakeMove().has_value(), c.moves);
+    }
+    EXPECT_NE(TcsimUsage().find("--protocol-change"), std::string::npos);
 }
 
 TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {

@@ -78,27 +78,47 @@ TEST(TcsimProgram, ServesWithItsFaultsUntilASignalEndsIt) {
 }
 
 // What a station of the library serves, the program serves: its model's
-// registers, set on the command line, and a new address written to it.
-TEST(TcsimProgram, ServesAModelsRegistersAndMovesToANewAddress) {
-    Tcsim sim({"--model", "G", "--reg", "1180=5"});
-    SerialDevice client;
-    OpenServedLine(sim, client, 9600);
-    const auto read = [&](uint8_t Station) {
-        return Wire(FrameMode::Ascii, {Station, 0x03, 0x11, 0x80, 0x00, 0x01});
+// registers, set on the command line, and the register a new address goes
+// to, which a model keeps as its own parameter unless told otherwise.
+TEST(TcsimProgram, ServesAModelsRegistersAndMovesToANewAddressOnlyWhenTold) {
+    const struct {
+        std::vector<std::string> args;
+        bool moves;
+    } cases[] = {
+        {{"--model", "G", "--reg", "1180=5", "--protocol-change"}, true},
+        {{"--model", "G", "--reg", "1180=5"}, false},
     };
-    const std::string five = Wire(FrameMode::Ascii, {0x01, 0x03, 0x02, 0x00, 0x05});
-    ASSERT_TRUE(WriteDevice(client, read(1)));
-    EXPECT_EQ(ReadDevice(client, five.size(), 5s), five);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Tcsim sim(c.args);
+        SerialDevice client;
+        OpenServedLine(sim, client, 9600);
+        const auto read = [&](uint8_t Station, uint16_t Register) {
+            return Wire(FrameMode::Ascii, {Station, 0x03, static_cast<uint8_t>(Register >> 8),
+                                           static_cast<uint8_t>(Register), 0x00, 0x01});
+        };
+        const auto answer = [](uint8_t Station, uint8_t High, uint8_t Low) {
+            return Wire(FrameMode::Ascii, {Station, 0x03, 0x02, High, Low});
+        };
+        ASSERT_TRUE(WriteDevice(client, read(1, 0x1180)));
+        EXPECT_EQ(ReadDevice(client, answer(1, 0, 5).size(), 5s), answer(1, 0, 5));
 
-    // Station 2, at the same 9600 7E1 ASCII (format byte A5).
-    const std::string move = Wire(FrameMode::Ascii, {0x01, 0x06, 0x47, 0x0B, 0x02, 0xA5});
-    ASSERT_TRUE(WriteDevice(client, move));
-    EXPECT_EQ(ReadDevice(client, move.size(), 5s), move);
-    ASSERT_TRUE(WriteDevice(client, read(2)));
-    const std::string fiveFrom2 = Wire(FrameMode::Ascii, {0x02, 0x03, 0x02, 0x00, 0x05});
-    EXPECT_EQ(ReadDevice(client, fiveFrom2.size(), 5s), fiveFrom2);
-    sim.Signal(SIGTERM);
-    EXPECT_EQ(sim.ExitStatus(10s), 0);
+        // Station 2, at the same 9600 7E1 ASCII (format byte A5); for the
+        // model, an alarm 3 lower limit of 67.7.
+        const std::string write = Wire(FrameMode::Ascii, {0x01, 0x06, 0x47, 0x0B, 0x02, 0xA5});
+        ASSERT_TRUE(WriteDevice(client, write));
+        EXPECT_EQ(ReadDevice(client, write.size(), 5s), write);
+        const uint8_t now = c.moves ? 2 : 1;
+        ASSERT_TRUE(WriteDevice(client, read(now, 0x1180)));
+        EXPECT_EQ(ReadDevice(client, answer(now, 0, 5).size(), 5s), answer(now, 0, 5));
+        if (!c.moves) {
+            ASSERT_TRUE(WriteDevice(client, read(1, 0x470B)));
+            EXPECT_EQ(ReadDevice(client, answer(1, 0x02, 0xA5).size(), 5s), answer(1, 0x02, 0xA5));
+        }
+        client.Close();
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.ExitStatus(10s), 0);
+    }
 }
 
 // Paced, a request and its answer take at least the time their characters

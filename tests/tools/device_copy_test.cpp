@@ -39,12 +39,14 @@ protected:
         form->show();
     }
 
-    // A model C controller at station 1.
+    // A model C controller at station 1, which takes the copy's last write
+    // as its new address and line format.
     void Controller(const LineFormat& Format = {}, const FaultSet& Faults = {}) {
         StationOptions options;
         options.Format = Format;
         options.Faults = Faults;
         options.Model = ControllerModel::C;
+        options.ProtocolChange = true;
         bus.AddStation(MakeStation(options));
         bus.Start();
     }

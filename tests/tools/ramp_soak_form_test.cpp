@@ -327,6 +327,48 @@ TEST_F(RampSoakWindow, TheEditPageStoresIntoTheCellTheKeysMovedTo) {
     EXPECT_EQ(form.Program().StepTime[1], before.StepTime[1]);
 }
 
+// With the edit page open the arrow keys go on moving in the grid, across
+// rows of every kind, and the page follows; a click on a cell of another
+// kind gives that cell's editor the focus.
+TEST_F(RampSoakWindow, ArrowKeysKeepMovingInTheGridWithTheEditPageOpen) {
+    Show('B');
+    Load(RampKind::Small);
+    ASSERT_TRUE(Activate(form));
+    QTableWidget& table = *ui().ProgTable;
+    QTest::mouseClick(ui().EditPBt, Qt::LeftButton);
+    ClickGridCell(table, 1, 2);
+    ASSERT_EQ(QApplication::focusWidget(), ui().SPEdit);
+    ClickGridCell(table, 1, 4);
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    const struct {
+        Qt::Key key;
+        int col, row;
+        QWidget* editor;
+    } moves[] = {
+        {Qt::Key_Down, 1, 5, ui().TimeMin},   {Qt::Key_Down, 1, 6, ui().SPEdit},   {Qt::Key_Down, 1, 7, ui().TimeMin},
+        {Qt::Key_Right, 2, 7, ui().TimeMin},  {Qt::Key_Up, 2, 6, ui().SPEdit},     {Qt::Key_Up, 2, 5, ui().TimeMin},
+        {Qt::Key_Left, 1, 5, ui().TimeMin},   {Qt::Key_Up, 1, 4, ui().SPEdit},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.col << "," << m.row);
+        QTest::keyClick(QApplication::focusWidget(), m.key);
+        EXPECT_EQ(QApplication::focusWidget(), &table);
+        EXPECT_EQ(form.EditCol, m.col);
+        EXPECT_EQ(form.EditRow, m.row);
+        EXPECT_TRUE(m.editor->isVisible());
+    }
+    // Down to the loop count and the link, and back up.
+    for (int row = 5; row <= 19; ++row) QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(form.EditRow, 19);
+    EXPECT_TRUE(ui().StepLink->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form.EditRow, 18);
+    EXPECT_EQ(QApplication::focusWidget(), &table);
+    // A click on a time gives the focus to "Enter", as the edit page's own.
+    ClickGridCell(table, 3, 3);
+    EXPECT_EQ(QApplication::focusWidget(), ui().POKBt);
+}
+
 TEST_F(RampSoakWindow, TheEngineMovesTheBarAndEndsTheTransfer) {
     Show('G');
     Load(RampKind::Large);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "tools/recorder/record_format.h"
 #include "tools/recorder/recorder_chart.h"
@@ -70,6 +75,8 @@ TEST_F(ChartTest, AutoScaleAndGridFollowTheValues) {
     } cases[] = {
         {200, 260, false, 5, "26.4", "19.6"},
         {0, 700, true, 3, "86.6", "-16.6"},
+        // The chart spans more than a record holds; the boxes show what it holds.
+        {-32768, 32767, true, 196, "3276.7", "-3276.8"},
     };
     for (const auto& c : cases) {
         s.RecSampleCount = 0;
@@ -79,6 +86,13 @@ TEST_F(ChartTest, AutoScaleAndGridFollowTheValues) {
         EXPECT_EQ(boxes.max, c.Max);
         EXPECT_EQ(boxes.min, c.Min);
         EXPECT_EQ(boxes.pv[0], ValueText(c.High));
+        // Fix mode takes the range shown.
+        s.RecAutoScale = false;
+        boxes.autoShown = 0;
+        chart.RedrawGrid(0);
+        EXPECT_FALSE(s.RecAutoScale);
+        EXPECT_EQ(boxes.autoShown, 0);
+        s.RecAutoScale = true;
     }
 }
 
@@ -130,6 +144,58 @@ TEST_F(ChartTest, EverySixtiethSampleGetsADottedTimeLine) {
     for (int y = g.TrendTop; y < g.TrendBottom; ++y)
         dark += chart.Image().pixelColor(g.TrendLeft + 30, y) == QColor(Qt::black);
     EXPECT_LT(dark, 15);
+}
+
+// The columns of the image's ink in the rows, within From..To - 1; nothing
+// when there is none.
+std::optional<std::pair<int, int>> Ink(const QImage& Image, int Top, int Bottom, int From, int To) {
+    std::optional<std::pair<int, int>> ink;
+    for (int y = std::max(Top, 0); y < std::min(Bottom, Image.height()); ++y)
+        for (int x = From; x < To; ++x) {
+            if (Image.pixelColor(x, y) == QColor(Qt::white)) continue;
+            ink = ink ? std::pair(std::min(ink->first, x), std::max(ink->second, x)) : std::pair(x, x);
+        }
+    return ink;
+}
+
+// At the heights the window takes on screens of 1024x768 and 1920x1080,
+// and at its own: each grid label, as wide as labels get, is drawn whole
+// in the room left of the y axis.
+TEST_F(ChartTest, EveryScaleLabelShowsWholeLeftOfTheAxis) {
+    for (const int height : {600, 700, 738, 768, 1000, 1050, 1080}) {
+        SCOPED_TRACE(height);
+        chart.SetGeometry(RecorderGeometry(height));
+        const TrendGeometry& g = chart.Geometry();
+        s.RecSampleCount = 0;
+        Samples({-32768, 32767});
+        const QFont font = ScaleLabelFont(QFont(), g);
+        const QFontMetrics metrics(font);
+        const int step = GridStep(s.Scale);
+        int labels = 0;
+        for (int v = GridFloor(s.Scale.Base, step) + step;; v += step) {
+            const int y = ValueToY(s.Scale, g.TrendBottom, v);
+            if (y <= 0) break;
+            if (y <= g.TrendTop + 6 || y >= g.TrendBottom - 10) continue;
+            ++labels;
+            // The label alone, set as on the chart but with room to spare on its left.
+            const QString text = QString::fromStdString(ValueText(v));
+            constexpr int Spare = 100;
+            const int right = g.TrendLeft - 3;
+            QImage alone(Spare + right, metrics.height(), QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, 0, Spare + right, metrics.height()), Qt::AlignRight | Qt::AlignVCenter, text);
+            p.end();
+            const auto whole = Ink(alone, 0, alone.height(), 0, alone.width());
+            const auto drawn = Ink(chart.Image(), y - metrics.height(), y + metrics.height(), 0, g.TrendLeft - 1);
+            ASSERT_TRUE(whole && drawn) << text.toStdString();
+            EXPECT_EQ(drawn->second - drawn->first, whole->second - whole->first) << text.toStdString();
+            EXPECT_GT(drawn->first, 0) << text.toStdString();
+        }
+        EXPECT_GE(labels, 4);
+    }
 }
 
 TEST_F(ChartTest, AFullPlotScrollsOnePixelPerSample) {

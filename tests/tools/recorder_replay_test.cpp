@@ -215,11 +215,48 @@ TEST_F(ReplayTest, LoadingAFileClearsTheTextsOfTheRecording) {
     ASSERT_TRUE(LineFree());
     ASSERT_FALSE(form->Controls().ErrMess->text().isEmpty());
 
+    ASSERT_FALSE(form->Controls().MaxScale->text().isEmpty());
+
     ASSERT_TRUE(Replay("dropped.rec"));
     EXPECT_TRUE(form->Controls().ErrMess->text().isEmpty());
     EXPECT_TRUE(form->Controls().PV1->text().isEmpty());
+    // No range of the recording is shown for the file's.
+    EXPECT_TRUE(form->Controls().MaxScale->text().isEmpty());
+    EXPECT_TRUE(form->Controls().MinScale->text().isEmpty());
     ASSERT_TRUE(PlayToTheEnd());
     EXPECT_EQ(form->Controls().PV0->text(), QStringLiteral("25.0"));
     EXPECT_EQ(form->Controls().PV1->text(), QStringLiteral("Err"));
+}
+// A replay whose third device was dropped, then a recording of devices 1
+// and 2 only: the third slot stays empty.
+TEST_F(ReplayTest, ARecordingAfterAReplayShowsNothingInTheSlotsItDoesNotRecord) {
+    std::array<uint8_t, RecDevices> addresses = {1, 2, 3};
+    std::string bytes = HeaderBytes(MakeRecordHeader(addresses, 1), false);
+    for (int n = 0; n < 5; ++n) {
+        std::array<uint8_t, RecordSampleSize> r{};
+        r[1] = 100;
+        r[3] = 200;
+        r[4] = Marker >> 8, r[5] = Marker & 0xFF;
+        r[24] = 'Z';
+        bytes += RecordBytes(r, false, {});
+    }
+    std::ofstream(Path("third.rec").toStdString(), std::ios::binary) << bytes;
+    ASSERT_TRUE(Replay("third.rec"));
+    ASSERT_TRUE(PlayToTheEnd());
+    ASSERT_EQ(form->Controls().PV2->text(), QStringLiteral("Err"));
+    form->Controls().RePlayBt->setChecked(false);
+    form->RePlayBtClick();
+
+    AddStation(1, 250);
+    AddStation(2, 300);
+    Addresses({1, 2, 0});
+    ASSERT_TRUE(Start());
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        EXPECT_EQ(form->Controls().PV0->text(), QStringLiteral("25.0"));
+        EXPECT_TRUE(form->Controls().PV2->text().isEmpty()) << form->Controls().PV2->text().toStdString();
+        ASSERT_TRUE(Tick());
+    }
+    form->StartBtClick();
+    EXPECT_TRUE(LineFree());
 }
 }  // namespace

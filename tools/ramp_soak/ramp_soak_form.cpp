@@ -90,10 +90,12 @@ TRampSoak::TRampSoak(MonitorState& State, TableFileDialogs Dialogs, QWidget* Par
     connect(ui_->EditPBt, &QPushButton::clicked, this, &TRampSoak::EditPBtClick);
     connect(&table, &QTableWidget::cellClicked, this,
             [this](int Row, int Column) { ProgTableClick(Column + 1, Row + 1); });
-    // The edit page stays with the highlighted cell when the keys move it.
+    // The edit page stays with the highlighted cell when the keys move it;
+    // the keys keep the focus in the grid, so that they go on moving there.
     connect(&table, &QTableWidget::currentCellChanged, this, [this](int Row, int Column) {
-        if (Row >= 0 && Column >= 0) ProgTableClick(Column + 1, Row + 1);
+        if (Row >= 0 && Column >= 0) ShowEditPage(Column + 1, Row + 1, gridPressed_);
     });
+    table.viewport()->installEventFilter(this);
     connect(ui_->POKBt, &QPushButton::clicked, this, &TRampSoak::POKBtClick);
     connect(ui_->SPEdit, &QLineEdit::returnPressed, this, &TRampSoak::SPEditKeyPress);
     connect(ui_->TimeHour, &QComboBox::activated, this, &TRampSoak::TimeHourChange);
@@ -133,6 +135,14 @@ void TRampSoak::showEvent(QShowEvent* Event) {
     if (Event->spontaneous()) return;
     FormShow();
     CentreOnScreen(*this);
+}
+
+bool TRampSoak::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ui_->ProgTable->viewport()) {
+        if (Event->type() == QEvent::MouseButtonPress) gridPressed_ = true;
+        if (Event->type() == QEvent::MouseButtonRelease) gridPressed_ = false;
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TRampSoak::FormShow() {
@@ -348,17 +358,17 @@ void TRampSoak::EditPBtClick() {
 
 void TRampSoak::ProgTableClick(int Column, int Row) { ShowEditPage(Column, Row); }
 
-void TRampSoak::ShowEditPage(int Column, int Row) {
+void TRampSoak::ShowEditPage(int Column, int Row, bool GiveFocus) {
     const RampRow row = RowKindOf(kind_, Row);
     if (row != RowKindOf(kind_, EditRow)) {
-        ShowEditor(row);
+        ShowEditor(row, GiveFocus);
         LoadEditor(Column, Row);
     }
     EditCol = Column;
     EditRow = Row;
 }
 
-void TRampSoak::ShowEditor(RampRow Row) {
+void TRampSoak::ShowEditor(RampRow Row, bool GiveFocus) {
     const auto choice = EditorFor(Row);
     const RampEditor editor = choice ? choice->Editor : RampEditor::SPEdit;
     ui_->MaxStep->setVisible(editor == RampEditor::MaxStep);
@@ -367,7 +377,7 @@ void TRampSoak::ShowEditor(RampRow Row) {
     for (QWidget* w : std::initializer_list<QWidget*>{ui_->TimeHour, ui_->TimeMinLb, ui_->TimeMin})
         w->setVisible(editor == RampEditor::Time);
     ui_->StepLinkLb->setText(QString::fromLatin1(choice ? choice->Caption : ""));
-    if (!choice || !ui_->EditBox->isVisible()) return;
+    if (!choice || !GiveFocus || !ui_->EditBox->isVisible()) return;
     switch (choice->Focus) {
     case RampFocus::MaxStep: ui_->MaxStep->setFocus(); break;
     case RampFocus::SPEdit: ui_->SPEdit->setFocus(); break;

@@ -55,7 +55,9 @@ public:
     void EditPBtClick();
     // Column and row as CellText numbers them.
     void ProgTableClick(int Column, int Row);
-    void ShowEditPage(int Column, int Row);
+    // Without GiveFocus the focus stays where it is, as when the keys move
+    // in the grid.
+    void ShowEditPage(int Column, int Row, bool GiveFocus = true);
     void POKBtClick();
     void SPEditKeyPress();
     void ApplyEditPage();
@@ -79,6 +81,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // The window laid out for a kind of program.
@@ -92,7 +95,7 @@ private:
     void EnableControls();
     void ShowTransfer(const char* Caption);
     void EndTransfer();
-    void ShowEditor(RampRow Row);
+    void ShowEditor(RampRow Row, bool GiveFocus);
     void LoadEditor(int Column, int Row);
     void SetCell(int Column, int Row, const std::string& Text);
     void ClearCells();
@@ -111,6 +114,8 @@ private:
     // A transfer runs: its bar stands where the preview was.
     bool busy_ = false;
     bool curveDrawn_ = false;
+    // A mouse button is down on the grid: its current cell moves by a click.
+    bool gridPressed_ = false;
     // The buttons' places for a 16x16 program.
     std::vector<std::pair<QWidget*, int>> buttonTops_;
 };

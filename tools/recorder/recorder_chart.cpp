@@ -1,5 +1,6 @@
 #include "tools/recorder/recorder_chart.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,17 @@ constexpr int TimeLineEvery = 60;
 constexpr int MarkerValue = RecDroppedWord;
 constexpr int LabelPixels = 11;
 constexpr int MostLabelPixels = 12;
+constexpr int LeastLabelPixels = 6;
+// Between a grid label and the y axis.
+constexpr int LabelGap = 3;
+// As wide as any grid label: its digits are as wide as any.
+constexpr char WidestLabel[] = "-8888.8";
+
+// The chart's texts grow with the window only as far as the time texts, 60
+// columns apart whatever the size, stay apart.
+int TextPixels(const TrendGeometry& G) {
+    return std::clamp(LabelPixels * G.TrendCanvasHeight / Design.TrendCanvasHeight, 8, MostLabelPixels);
+}
 
 std::string TimeText(const SampleTime4& T) {
     return std::to_string(T.Hour) + ":" + std::to_string(T.Minute) + ":" + std::to_string(T.Second);
@@ -36,6 +48,16 @@ std::optional<int> Whole(std::string_view Text) {
 }  // namespace
 
 TrendGeometry RecorderGeometry(int Height) { return ScaleGeometry(Design, Height, DesignHeight, RecRingColumns); }
+
+QFont ScaleLabelFont(QFont Font, const TrendGeometry& Geometry) {
+    const int room = Geometry.TrendLeft - LabelGap;
+    for (int pixels = TextPixels(Geometry);; --pixels) {
+        Font.setPixelSize(pixels);
+        if (pixels <= LeastLabelPixels ||
+            QFontMetrics(Font).horizontalAdvance(QString::fromLatin1(WidestLabel)) <= room)
+            return Font;
+    }
+}
 
 std::optional<int> ScaleBoxTenths(const std::string& Text) {
     std::string_view t = Text;
@@ -72,10 +94,15 @@ void RecorderChart::SetGeometry(const TrendGeometry& Geometry) {
 
 void RecorderChart::FontFor(QPainter& Painter) const {
     QFont font = Painter.font();
-    // Labels grow with the window only as far as the time texts, 60
-    // columns apart whatever the size, stay apart.
-    font.setPixelSize(std::clamp(LabelPixels * g_.TrendCanvasHeight / Design.TrendCanvasHeight, 8, MostLabelPixels));
+    font.setPixelSize(TextPixels(g_));
     Painter.setFont(font);
+}
+
+void RecorderChart::Restart() {
+    for (auto& ring : s_.RecRing) ring.fill(0);
+    s_.RecTimeRing.fill({});
+    if (s_.RecAutoScale) boxes_.ShowScale({}, {});
+    DrawAxes();
 }
 
 void RecorderChart::DrawAxes() {
@@ -147,10 +174,15 @@ void RecorderChart::RedrawGrid(int First) {
     CentreOn(s_.Scale, mid, g_.TrendBottom);
     s_.RecScaleMax = 2 * mid - s_.Scale.Base;
     s_.RecScaleMin = s_.Scale.Base;
-    if (s_.RecAutoScale) boxes_.ShowScale(ValueText(s_.RecScaleMax), ValueText(s_.RecScaleMin));
+    // The chart may span more than a record holds; the boxes show what Fix
+    // mode can take.
+    constexpr int Lowest = std::numeric_limits<int16_t>::min(), Highest = std::numeric_limits<int16_t>::max();
+    if (s_.RecAutoScale)
+        boxes_.ShowScale(ValueText(std::clamp(s_.RecScaleMax, Lowest, Highest)),
+                         ValueText(std::clamp(s_.RecScaleMin, Lowest, Highest)));
 
     QPainter p(&image_);
-    FontFor(p);
+    p.setFont(ScaleLabelFont(p.font(), g_));
     p.setPen(QPen(s_.RecForeColor, 1));
     const int step = GridStep(s_.Scale);
     const int lineHeight = p.fontMetrics().height();
@@ -158,9 +190,12 @@ void RecorderChart::RedrawGrid(int First) {
         const int y = ValueToY(s_.Scale, g_.TrendBottom, v);
         if (y <= 0) break;
         p.drawLine(g_.TrendLeft, y, g_.TrendRight + 20, y);
-        if (y > g_.TrendTop + 6 && y < g_.TrendBottom - 10)
-            p.drawText(QRect(0, y - lineHeight / 2, g_.TrendLeft - 3, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::fromStdString(ValueText(v)));
+        if (y <= g_.TrendTop + 6 || y >= g_.TrendBottom - 10) continue;
+        // A label wider than its room, in the smallest font, runs on over
+        // the axis rather than off the picture.
+        const QString label = QString::fromStdString(ValueText(v));
+        const int width = std::max(g_.TrendLeft - LabelGap, p.fontMetrics().horizontalAdvance(label));
+        p.drawText(QRect(0, y - lineHeight / 2, width, lineHeight), Qt::AlignRight | Qt::AlignVCenter, label);
     }
     const auto start = static_cast<size_t>(Column(std::max(First, 0)));
     for (int d = 0; d < RecDevices; ++d) {

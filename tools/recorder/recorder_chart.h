@@ -4,6 +4,7 @@
 // with a value grid, a dotted time line every 60 samples, and Auto or Fix
 // scale. Its state is the recorder's module state. No widgets: what it
 // shows outside the picture goes through ChartBoxes.
+#include <QFont>
 #include <QImage>
 
 #include <string>
@@ -33,6 +34,11 @@ TrendGeometry RecorderGeometry(int Height);
 // what a record holds (-3276.8 to 3276.7); nothing for any other text.
 std::optional<int> ScaleBoxTenths(const std::string& Text);
 
+// The font of the grid's labels, which stand in the room left of the plot
+// box: as large as the chart's other texts when the widest label fits
+// there whole, else as much smaller as it takes.
+QFont ScaleLabelFont(QFont Font, const TrendGeometry& Geometry);
+
 class RecorderChart {
 public:
     RecorderChart(RecorderState& State, ChartBoxes& Boxes);
@@ -43,6 +49,9 @@ public:
     const QImage& Image() const { return image_; }
 
     void DrawAxes();
+    // A new recording or replay file: no sample is held, and in Auto mode
+    // the scale boxes show no range until the first sample is drawn.
+    void Restart();
     // TrendShown: some device with an address has its trace shown.
     void UpdateTraceVisible();
     // Auto only: widens the range to the shown traces; true when it did.

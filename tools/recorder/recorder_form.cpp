@@ -173,7 +173,8 @@ void TPRecord::ReadAddressBoxes() {
 void TPRecord::UpdateTraceVisible() { chart_.UpdateTraceVisible(); }
 
 void TPRecord::ResetPlot() {
-    chart_.DrawAxes();
+    // What an earlier recording or replay left in a slot shows no more.
+    chart_.Restart();
     ChartChanged();
     ui_->MaxScale->setEnabled(false);
     ui_->MinScale->setEnabled(false);

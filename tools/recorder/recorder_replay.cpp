@@ -111,7 +111,7 @@ void TPRecord::RePlayBtClick() {
     s_.RecPlaying = false;
     s_.TrendRedrawFlag = false;
     s_.RecPlayState = PlayState::Stopped;
-    chart_.DrawAxes();
+    chart_.Restart();
     ChartChanged();
     u.PlayBt->setEnabled(true);
     u.PauseBt->setEnabled(false);
