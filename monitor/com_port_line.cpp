@@ -28,4 +28,4 @@ void ComPortLine::PutBlock(const uint8_t* Block, uint16_t Len) { port_.PutBlock(
 
 uint8_t ComPortLine::GetChar() { return port_.GetChar(); }
 
-uint32_t ComPortLine::Unread() { return port_.InBuffUsed(); }
+uint32_t ComPortLine::Unread() { return UnreadOf(port_); }
