@@ -520,7 +520,7 @@ RequestEngine::FailedStep RequestEngine::CurrentStep() const {
 
 void RequestEngine::StopSlot(int Slot) {
     MonitorState& s = state_;
-    if (Slot == s.SelectedSlot) EndTransfers(MsgDevice + std::to_string(Slot + 1) + MsgNoAnswerTransferStopped);
+    if (Slot == s.SelectedSlot) EndTransfers(NoAnswerMessage(TransferOf(s.SentKind), Slot));
     scheduler_->DropSlot(Slot);
     scheduler_->AdvancePollStage();
 }
