@@ -125,6 +125,11 @@ inline constexpr char MsgInputError[] = "Input error";
 inline constexpr char MsgOverRange[] = "Over range";
 inline constexpr char MsgMemoryFail[] = "Memory fail";
 inline constexpr char MsgWrongModelFunction[] = "illegal function on wrong modle";
+// A value typed beyond its range: MsgValueRangeFrom + lowest + MsgValueRangeTo
+// + highest + MsgValueRangeEnd.
+inline constexpr char MsgValueRangeFrom[] = "The value must be from ";
+inline constexpr char MsgValueRangeTo[] = " to ";
+inline constexpr char MsgValueRangeEnd[] = ": it was not taken.";
 
 // Monitor confirmations and parameter files
 inline constexpr char MsgConfirmRestoreDefault[] = "Will restore default setting, continue anyway ?";
