@@ -86,6 +86,11 @@ inline constexpr char MsgStoppedAtMenuItem[] = " stopped at menu item P";
 inline constexpr char MsgStepRegister[] = " (register 0x";
 inline constexpr char MsgControllerAnswered[] = "): the controller answered \"";
 inline constexpr char MsgAnswerEnd[] = "\".";
+// The controller stopped answering during a transfer: "DEVICE n" +
+// MsgNoAnswerStopped + transfer + where + MsgStepRegister + register +
+// MsgNoAnswerStepEnd + what is left.
+inline constexpr char MsgNoAnswerStopped[] = " does not answer and was disconnected: ";
+inline constexpr char MsgNoAnswerStepEnd[] = ").";
 inline constexpr char MsgUploadTransfer[] = "The parameter upload";
 inline constexpr char MsgDownloadTransfer[] = "Writing the parameters";
 inline constexpr char MsgRampReadTransfer[] = "Reading the ramp/soak programs";
@@ -120,6 +125,11 @@ inline constexpr char MsgInputError[] = "Input error";
 inline constexpr char MsgOverRange[] = "Over range";
 inline constexpr char MsgMemoryFail[] = "Memory fail";
 inline constexpr char MsgWrongModelFunction[] = "illegal function on wrong modle";
+// A value typed beyond its range: MsgValueRangeFrom + lowest + MsgValueRangeTo
+// + highest + MsgValueRangeEnd.
+inline constexpr char MsgValueRangeFrom[] = "The value must be from ";
+inline constexpr char MsgValueRangeTo[] = " to ";
+inline constexpr char MsgValueRangeEnd[] = ": it was not taken.";
 
 // Monitor confirmations and parameter files
 inline constexpr char MsgConfirmRestoreDefault[] = "Will restore default setting, continue anyway ?";

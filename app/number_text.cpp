@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/message_strings.h"
+
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -64,6 +66,21 @@ int32_t StrToScaledInt(std::string_view text, int d) {
     const std::optional<int64_t> n = ScaledDecimal(text, d);
     if (!n || *n < -32768 || *n > 65535) return ScaledIntError;
     return static_cast<int32_t>(*n);
+}
+
+std::string ScaledText(int64_t value, int d) {
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    if (d > 0) {
+        const auto places = static_cast<size_t>(d);
+        if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+        digits.insert(digits.size() - places, 1, '.');
+    }
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string ValueRangeMessage(int64_t Lowest, int64_t Highest, int d) {
+    return MsgValueRangeFrom + ScaledText(Lowest, d) + MsgValueRangeTo + ScaledText(Highest, d) + MsgValueRangeEnd;
 }
 
 std::string PadHex(std::string_view text, int width) {

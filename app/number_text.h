@@ -26,6 +26,15 @@ int32_t StrToScaledInt(std::string_view text, int d);
 // take, else the scaled value, which stops growing beyond +-10^9.
 std::optional<int64_t> ScaledDecimal(std::string_view text, int d);
 
+// A scaled value as a decimal text with d fraction digits: -32768 with d = 2
+// is "-327.68"; d below 1 gives the whole number.
+std::string ScaledText(int64_t value, int d);
+
+// What the user is told when a value typed is beyond what it may be: the
+// range, Lowest and Highest scaled with d fraction digits as ScaledText
+// shows them.
+std::string ValueRangeMessage(int64_t Lowest, int64_t Highest, int d);
+
 // text left-padded with '0' to width (a longer text is kept whole); "" when any
 // of the first width characters is not an upper-case hex digit. width below 1
 // returns the text unchanged.

@@ -20,6 +20,12 @@ const char* ExceptionCodeText(uint8_t Code) {
 }
 
 bool WriteException(uint8_t Function) { return Function == FnWrite68Exception || Function == FnWriteException; }
+
+// " (register 0x" and the register in four hex digits.
+std::string RegisterText(uint16_t Register) {
+    return MsgStepRegister + ByteToHex(static_cast<uint8_t>(Register >> 8)) +
+           ByteToHex(static_cast<uint8_t>(Register & 0xFF));
+}
 }  // namespace
 
 const char* CommErrorText(int Code) {
@@ -43,8 +49,12 @@ std::string ExceptionReplyText(uint8_t Function, uint8_t ExceptionCode) {
 
 std::string StepFailedText(const char* Transfer, const std::string& Where, uint16_t Register,
                            const std::string& Answer, const char* Left) {
-    return Transfer + Where + MsgStepRegister + ByteToHex(static_cast<uint8_t>(Register >> 8)) +
-           ByteToHex(static_cast<uint8_t>(Register & 0xFF)) + MsgControllerAnswered + Answer + MsgAnswerEnd + Left;
+    return Transfer + Where + RegisterText(Register) + MsgControllerAnswered + Answer + MsgAnswerEnd + Left;
+}
+
+std::string NoAnswerText(const std::string& Device, const char* Transfer, const std::string& Where,
+                         uint16_t Register, const char* Left) {
+    return Device + MsgNoAnswerStopped + Transfer + Where + RegisterText(Register) + MsgNoAnswerStepEnd + Left;
 }
 
 std::string StepWhere(int Step, int Steps) {

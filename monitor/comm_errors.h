@@ -22,6 +22,10 @@ bool CountedException(uint8_t Function);
 // answer as the monitor words it, Left what was kept.
 std::string StepFailedText(const char* Transfer, const std::string& Where, uint16_t Register,
                            const std::string& Answer, const char* Left);
+// What the user is told when the controller of Device ("DEVICE n") stops
+// answering during a transfer, at the step of Where and Register.
+std::string NoAnswerText(const std::string& Device, const char* Transfer, const std::string& Where,
+                         uint16_t Register, const char* Left);
 // " stopped at step n of m", n counted from 1.
 std::string StepWhere(int Step, int Steps);
 // " stopped at menu item P" and the item's number.

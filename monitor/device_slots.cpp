@@ -105,9 +105,11 @@ void DeviceSlots::LeaveSelectedController() {
     // Nothing is built from what its page held until the page is read again.
     state_.Mirror = ParameterMirror{};
     state_.Unlocked = state_.UnlockPending = state_.ServiceMode = state_.WritePending = false;
-    // A password for the controller left behind goes nowhere.
+    // A password or level for the controller left behind goes nowhere.
     state_.SecurityWrite = state_.KeyChoiceHeld = false;
+    state_.SecurityLevelPicked = -1;
     if (state_.AdjustShown) CallHook(hooks_.ShowAdjustControls, false);
+    CallHook(hooks_.SelectionChanged);
 }
 
 void DeviceSlots::UpdateActiveDevice(int Slot) {

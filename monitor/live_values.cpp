@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/message_strings.h"
+#include "monitor/model_g_pages.h"
 #include "monitor/model_layouts.h"
 #include "monitor/scaled_value.h"
 
@@ -151,7 +152,7 @@ void AfterStatus(MonitorState& S, int Slot, StatusWords Words, PanelChanges& Out
     Out.Append(ShowStatusLeds(S, Slot));
 }
 
-// Model 'C': the level the user chose against the controller's state.
+// Model 'C': the level the user picked against the controller's state.
 bool CheckSecurityLevel(MonitorState& S, int Slot, int Level) {
     const int state = S.SecurityState[Slot], keys = S.SecurityKeys[Slot];
     // Unlock All, "Read All, SV,AT", "PV,SV": their state and key bit.
@@ -170,14 +171,17 @@ bool CheckSecurityLevel(MonitorState& S, int Slot, int Level) {
     return false;
 }
 
-bool Stage7(MonitorState& S, int Slot, const PanelReader& Panel, PanelChanges& Out) {
+bool Stage7(MonitorState& S, int Slot, PanelChanges& Out) {
     const auto& w = S.RxWords;
     bool ask = false;
     switch (S.ModelLetter[Slot]) {
     case ModelC:
-        S.SecurityState[Slot] = static_cast<int>(w[0] >> 3 & 15);
-        S.SecurityKeys[Slot] = static_cast<int>(w[0] & 7);
-        if (Selected(S, Slot)) ask = CheckSecurityLevel(S, Slot, Panel.ItemIndex("SLevel"));
+        TakeSecurityWord(S, Slot, w[0]);
+        // Only a level the user picked is asked of the controller, once.
+        if (Selected(S, Slot) && S.SecurityLevelPicked >= 0) {
+            ask = CheckSecurityLevel(S, Slot, S.SecurityLevelPicked);
+            S.SecurityLevelPicked = -1;
+        }
         Out.Append(ShowSecurityState(S));
         break;
     case ModelG: {
@@ -375,18 +379,23 @@ PanelChanges ShowStatusLeds(const MonitorState& S, int Slot) {
     return out;
 }
 
-LiveOutcome DecodeMonitorValues(MonitorState& S, const PanelReader& Panel) {
+LiveOutcome DecodeMonitorValues(MonitorState& S) {
     LiveOutcome result;
     const int slot = S.PolledSlot;
     if (!SlotRuns(S, slot)) return result;
     PanelChanges& out = result.Changes;
     switch (S.PollStage) {
-    case 2: Stage2(S, slot, out); break;
+    case 2:
+        // Whichever controller has come to the slot, its row shows no
+        // other's status panel.
+        out.Append(ShowStatusPanel(S, slot));
+        Stage2(S, slot, out);
+        break;
     case 3:
     case 5: Stage3(S, slot, out); break;
     case 4: AfterStatus(S, slot, Stage4(S, slot), out); break;
     case 6: AfterStatus(S, slot, Stage6(S, slot), out); break;
-    case 7: result.AskPassword = Stage7(S, slot, Panel, out); break;
+    case 7: result.AskPassword = Stage7(S, slot, out); break;
     case 8: Stage8(S, slot, out); break;
     case 9:
         if (S.ModelLetter[slot] == ModelG) Stage9(S, slot, out);

@@ -13,9 +13,8 @@ struct LiveOutcome {
 };
 
 // The answer in RxWords of stage PollStage for PolledSlot; nothing when that
-// slot no longer runs. Reads the security level chosen (SLevel) from the
-// panel.
-LiveOutcome DecodeMonitorValues(MonitorState& S, const PanelReader& Panel);
+// slot no longer runs.
+LiveOutcome DecodeMonitorValues(MonitorState& S);
 
 // The display steps, for a slot's row and, when it is selected, the front panel.
 PanelChanges ShowPvSv(MonitorState& S, int Slot);

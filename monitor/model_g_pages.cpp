@@ -140,8 +140,7 @@ void Stage29(GPage& P) {
     out.Show("Exec8PL", retransmission);
     out.ShowAll(std::initializer_list<std::string_view>{"CT1PL", "CT1MX"}, ct1);
     out.ShowAll(std::initializer_list<std::string_view>{"CT2PL", "CT2MX"}, ct2);
-    // The slot's own status panel.
-    out.Show(SlotName("StatusPl", slot), (word & OptStatusPanel) != 0);
+    out.Append(ShowStatusPanel(s, slot));
     const bool events[] = {event1, event2, event3};
     for (int e = 0; e < 3; ++e) {
         out.Show(SlotName("EV" + std::to_string(e + 1) + "LB", slot), events[e]);
@@ -213,5 +212,12 @@ PanelChanges DecodeModelGPage(MonitorState& S) {
     case 32: Stage32(page); break;
     default: break;
     }
+    return out;
+}
+
+PanelChanges ShowStatusPanel(const MonitorState& S, int Slot) {
+    PanelChanges out;
+    if (!IsSlot(Slot)) return out;
+    out.Show(SlotName("StatusPl", Slot), S.ModelLetter[Slot] == ModelG && (S.ModelGOptions[Slot] & OptStatusPanel));
     return out;
 }

@@ -11,6 +11,11 @@
 // other pages change nothing.
 PanelChanges DecodeModelGPage(MonitorState& S);
 
+// A slot's status panel (StatusPl0-3), which shows a model 'G''s events,
+// currents and remote input in its row: shown or hidden by its own
+// controller's options as its page last read them, hidden for any other.
+PanelChanges ShowStatusPanel(const MonitorState& S, int Slot);
+
 // Captions of ATXLb by the tuning mode, and of PidSVLb before its PID set
 // is known.
 inline constexpr char CaptionAutoTuning[] = "Auto tuning";

@@ -173,8 +173,7 @@ PanelChanges LayoutModelA(MonitorState&) {
 PanelChanges LayoutModelB(MonitorState&) { return LayoutCommon(false, "InputB"); }
 
 PanelChanges LayoutModelC(MonitorState& S) {
-    // Model 'C' holds no decimal point; the window's choice starts at one.
-    if (IsSlot(S.SelectedSlot)) S.DecimalPoint[S.SelectedSlot] = 1;
+    StartDecimalPointC(S, S.SelectedSlot);
     return LayoutCommon(false, "InputB");
 }
 
@@ -198,8 +197,7 @@ PanelChanges ApplyModelLayout(MonitorState& S) {
     out.ShowAll(OutputTuning, model != ModelG);
     out.ShowAll(OutputAssignments, model == ModelC);
     out.Append(TypedLengths(model, S.Mirror.DecimalPoint));
-    // A slot's status panel is model 'G''s; its page shows it.
-    if (IsSlot(S.SelectedSlot) && model != ModelG) out.Show(SlotName("StatusPl", S.SelectedSlot), false);
+    out.Append(ShowStatusPanel(S, S.SelectedSlot));
     return out;
 }
 
@@ -341,9 +339,9 @@ PanelChanges ShowSecurityState(MonitorState& S) {
     if (!IsSlot(slot)) return out;
     const int keys = S.SecurityKeys[slot], state = S.SecurityState[slot];
     out.Enable("SLevel", keys != 0);
-    // A key change is being chosen or entered, or its password is on its
-    // way: the user's choice stays.
-    if (S.KeyChoiceHeld || S.SecurityWrite) return out;
+    // A level or key change is being chosen or entered, or is on its way:
+    // the user's choice stays.
+    if (S.KeyChoiceHeld || S.SecurityWrite || S.SecurityLevelPicked >= 0) return out;
     out.Index("SLevel", (state & 1) ? 3 : (state & 2) ? 2 : (state & 4) ? 1 : 0);
     for (int key = 0; key < 3; ++key) {
         S.KeyStateShown[key] = static_cast<uint8_t>(keys >> key & 1);

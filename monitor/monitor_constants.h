@@ -156,8 +156,11 @@ inline constexpr char MsgUploadIncomplete[] =
     "Not every parameter came from the controller: the upload failed and the buffer was left as it was.";
 inline constexpr char MsgRampReadIncomplete[] = "Not every program byte came from the controller: the read failed.";
 // A change of the parameter page that was not written.
-inline constexpr char MsgWriteOutOfRange[] =
-    "The number is beyond what the controller's register can hold: nothing was written.";
+inline constexpr char MsgComWriteOff[] =
+    "The controller does not take writes over the line now (its communication write is off, or not read since its "
+    "lock changed): nothing was written.";
+inline constexpr char MsgTypedForOtherDevice[] =
+    "The selected device changed after the value was typed: nothing was written.";
 inline constexpr char MsgWriteDuringTransfer[] =
     "A transfer to the controller is running: the change was not written.";
 inline constexpr char MsgPasswordDeviceChanged[] = "The selected device changed: the password was not sent.";

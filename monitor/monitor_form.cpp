@@ -30,6 +30,7 @@
 #include "monitor/slot_display.h"
 #include "monitor/trend_sampler.h"
 #include "monitor/trend_scale.h"
+#include "monitor/wheel_guard.h"
 #include "platform/exception_display.h"
 #include "ui_monitor_form.h"
 #include "ui_monitor_page.h"
@@ -116,6 +117,9 @@ void TPMonitor::SetPictures() {
 }
 
 void TPMonitor::ConnectSlots() {
+    // A wheel notch passing over an address box does not move its slot to
+    // another station.
+    auto* wheel = new WheelGuard(this);
     for (int slot = 0; slot < SlotCount; ++slot) {
         auto* button = SlotControl<QPushButton>("RunBt%1", slot);
         auto* item = findChild<QAction*>(QStringLiteral("Device%1").arg(slot) + QLatin1Char('1'));
@@ -126,6 +130,7 @@ void TPMonitor::ConnectSlots() {
         connect(button, &QPushButton::clicked, this, [this, slot] { RunBt0Click(slot); });
         connect(item, &QAction::triggered, this, [this, slot] { RunBt0Click(slot); });
         connect(address, &QSpinBox::valueChanged, this, [this, slot] { ComAddr0Change(slot); });
+        wheel->Guard(*address);
         panel->installEventFilter(this);
     }
 }

@@ -91,6 +91,7 @@ public:
     void Out1InvPLClick(QWidget& Sender);
     void ClearBt1Click(QPushButton& Sender);
     void ClrBt0MouseDown(QPushButton& Sender);
+    void SLevelClick(int Level);
     void Pass3DropDown();
     void Pass1CloseUp(QComboBox& Sender);
 

@@ -13,7 +13,7 @@ void TPMonitor::InstallHooks() {
     MonitorState& s = state_;
     PanelControls& panel = *panel_;
     Hooks.DecodeMonitorValues = [this, &s, &panel] {
-        const LiveOutcome outcome = DecodeMonitorValues(s, panel);
+        const LiveOutcome outcome = DecodeMonitorValues(s);
         panel.Apply(outcome.Changes);
         if (outcome.AskPassword) CallHook(Hooks.ShowPasswordDialog);
     };

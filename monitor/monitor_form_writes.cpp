@@ -3,13 +3,17 @@
 // the widget-free writes, and the password dialog shown for a key.
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 #include <string>
 #include <utility>
 
+#include "app/radio_group.h"
+#include "monitor/monitor_constants.h"
 #include "monitor/monitor_form_buffer.h"
 #include "monitor/monitor_form_writes.h"
 #include "monitor/write_map.h"
@@ -23,6 +27,11 @@ std::string NameOf(const QObject& Control) { return Control.objectName().toStdSt
 void TPMonitor::ConnectWrites() {
     writes_ = std::make_unique<WriteParts>(*this, state_, *panel_);
     Hooks.ShowPasswordDialog = [this] { writes_->Password.Ask(); };
+    Hooks.SelectionChanged = [this] {
+        // What was begun on the page of the controller left goes nowhere.
+        writes_->Lists.CloseAll();
+        ++writes_->Selections;
+    };
     PanelControls& panel = *panel_;
     for (std::string_view name : WriteListNames()) {
         PanelLists::Handlers on;
@@ -35,7 +44,12 @@ void TPMonitor::ConnectWrites() {
     for (std::string_view name : WriteEditNames()) {
         QLineEdit* edit = panel.Find<QLineEdit>(name);
         connect(edit, &QLineEdit::returnPressed, this, [this, edit] { RangeHiKeyPress(*edit); });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, edit] { writes_->TypedFor.insert(edit, writes_->Selections); });
     }
+    const QList<QRadioButton*> levels = RadioButtons(*panel.Find<QGroupBox>("SLevel"));
+    for (int level = 0; level < levels.size(); ++level)
+        connect(levels[level], &QAbstractButton::clicked, this, [this, level] { SLevelClick(level); });
     const auto clickable = [this](QWidget* Panel, void (TPMonitor::*Handler)(QWidget&)) {
         writes_->Clicks.insert(Panel, [this, Panel, Handler] { (this->*Handler)(*Panel); });
         Panel->installEventFilter(this);
@@ -78,7 +92,13 @@ void TPMonitor::CtrlSetCloseUp(QComboBox& Sender) {
 void TPMonitor::PIDSetCloseUp() { CtrlSetCloseUp(*panel_->Find<QComboBox>("PIDitemX")); }
 
 void TPMonitor::RangeHiKeyPress(QLineEdit& Sender) {
-    writes_->Writes.RangeHiKeyPress(NameOf(Sender), Sender.text().toStdString());
+    // A value typed while another controller was selected is not for this one.
+    const auto typed = writes_->TypedFor.constFind(&Sender);
+    const bool forOther = typed != writes_->TypedFor.cend() && *typed != writes_->Selections;
+    writes_->TypedFor.remove(&Sender);
+    if (forOther) TellUser(MsgTypedForOtherDevice);
+    if (forOther || !writes_->Writes.RangeHiKeyPress(NameOf(Sender), Sender.text().toStdString()))
+        RestoreShownText(Sender);
 }
 
 void TPMonitor::ALMX1SbyPLClick(QWidget& Sender) { panel_->Apply(writes_->Writes.ALMX1SbyPLClick(TagOf(Sender))); }
@@ -92,6 +112,8 @@ void TPMonitor::ClearBt1Click(QPushButton& Sender) {
 }
 
 void TPMonitor::ClrBt0MouseDown(QPushButton& Sender) { writes_->Writes.ClrBt0MouseDown(TagOf(Sender)); }
+
+void TPMonitor::SLevelClick(int Level) { writes_->Writes.SLevelClick(Level); }
 
 void TPMonitor::Pass3DropDown() { writes_->Writes.Pass3DropDown(); }
 

@@ -10,6 +10,7 @@
 #include "monitor/parameter_writes.h"
 #include "monitor/password_form.h"
 
+class QLineEdit;
 class QObject;
 
 struct TPMonitor::WriteParts {
@@ -22,4 +23,8 @@ struct TPMonitor::WriteParts {
     QHash<QObject*, std::function<void()>> Clicks;
     // The lists of the write table and the key lists.
     PanelLists Lists;
+    // Selection changes so far, and the count when the user last typed in
+    // an edit whose value has not been entered yet.
+    unsigned Selections = 0;
+    QHash<QLineEdit*, unsigned> TypedFor;
 };

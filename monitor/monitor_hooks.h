@@ -33,6 +33,9 @@ struct MonitorHooks {
     // The password dialog TKRVPassword, shown modeless; its close turns the
     // key typed into the write of PasswordRegister.
     std::function<void()> ShowPasswordDialog;
+    // Another controller is selected, or came to the selected slot: a list
+    // left open or a value typed for the one before goes nowhere.
+    std::function<void()> SelectionChanged;
 
     // ---- The PV trend.
     std::function<void(int Slot)> EmptyTrend;  // the slot's ring starts again

@@ -76,6 +76,9 @@ struct MonitorState {
     PerSlot<uint16_t> FirmwareVersion{};
     // Decimals of value texts: 0-3, 255 = tenths shown rounded.
     PerSlot<uint16_t> DecimalPoint{};
+    // Model 'C' holds no decimal point: the user picked the slot's in the
+    // window, and it stays while that controller is in the slot.
+    PerSlot<bool> DecimalPointChosen{};
     // Model 'C': bits 3-6 and bits 0-2 of the security word.
     PerSlot<int> SecurityState{};
     PerSlot<int> SecurityKeys{};
@@ -131,6 +134,10 @@ struct MonitorState {
     // A key list is open, or the password dialog asks for its change: the
     // level and key lists keep the user's choice, not the controller's.
     bool KeyChoiceHeld = false;
+    // Model 'C': the level the user picked in SLevel, which the next
+    // security check asks the controller for; -1 none. A level the
+    // controller comes to by itself is only shown.
+    int SecurityLevelPicked = -1;
     // The option word for which HeatCoolX was last adjusted.
     uint16_t OptionWordSeen = 0;
     // The alarm 3 group is offered.
@@ -224,6 +231,7 @@ inline void ForgetController(MonitorState& S, int Slot) {
     auto reset = [&](auto MonitorState::*Field) { (S.*Field)[Slot] = (fresh.*Field)[Slot]; };
     reset(&MonitorState::FirmwareVersion);
     reset(&MonitorState::DecimalPoint);
+    reset(&MonitorState::DecimalPointChosen);
     reset(&MonitorState::SecurityState);
     reset(&MonitorState::SecurityKeys);
     reset(&MonitorState::ProgramFlag);
@@ -289,4 +297,24 @@ inline bool WriteGateOpen(const MonitorState& S) {
 // A model 'C' slot below security state 4.
 inline bool LockedC(const MonitorState& S, int Slot) {
     return ModelOf(S, Slot) == ModelC && S.SecurityState[Slot] < SecurityUnlockedState;
+}
+
+// Model 'C''s decimal point as it starts for a controller in the slot: one
+// decimal, until the user picks another.
+inline void StartDecimalPointC(MonitorState& S, int Slot) {
+    if (IsSlot(Slot) && !S.DecimalPointChosen[Slot]) S.DecimalPoint[Slot] = 1;
+}
+
+// Model 'C''s security word (0x4751): its state and keys. Whether it takes
+// communication writes was read under the lock it had: once the lock
+// changes that is not known until its page is read again.
+inline void TakeSecurityWord(MonitorState& S, int Slot, uint32_t Word) {
+    if (!IsSlot(Slot)) return;
+    const int state = static_cast<int>(Word >> 3 & 15);
+    if (state != S.SecurityState[Slot]) {
+        S.ComWriteState[Slot] = 0;
+        if (Slot == S.SelectedSlot) S.RefreshPage = true;
+    }
+    S.SecurityState[Slot] = state;
+    S.SecurityKeys[Slot] = static_cast<int>(Word & 7);
 }

@@ -38,6 +38,11 @@ QGroupBox* RadioGroup(QObject* O) {
     return box && !RadioButtons(*box).isEmpty() ? box : nullptr;
 }
 
+// Where an edit keeps the text the program last showed in it.
+constexpr char ShownTextProperty[] = "ShownText";
+
+QString ShownText(const QObject* Edit) { return Edit ? Edit->property(ShownTextProperty).toString() : QString(); }
+
 // An edit's limit on what the user types: the text shown by the program is
 // taken as it is, and so is Enter on it; a text the user makes may be at
 // most Longest characters (0: any length).
@@ -45,20 +50,20 @@ class TypedLengthLimit : public QValidator {
 public:
     using QValidator::QValidator;
     void SetLongest(int Characters) { longest_ = Characters; }
-    void SetShown(const QString& Text) { shown_ = Text; }
     State validate(QString& Input, int&) const override {
-        return longest_ <= 0 || Input.size() <= longest_ || Input == shown_ ? Acceptable : Invalid;
+        return longest_ <= 0 || Input.size() <= longest_ || Input == ShownText(parent()) ? Acceptable : Invalid;
     }
 
 private:
     int longest_ = 0;
-    QString shown_;
 };
 
 TypedLengthLimit* LimitOf(QLineEdit& Edit) {
     return Edit.findChild<TypedLengthLimit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 }  // namespace
+
+void RestoreShownText(QLineEdit& Edit) { Edit.setText(ShownText(&Edit)); }
 
 void SetBackground(QWidget* W, uint32_t Colour) {
     if (!W) return;
@@ -106,7 +111,7 @@ void PanelControls::ApplyOne(const PanelChange& C) {
         if (auto* label = qobject_cast<QLabel*>(object))
             label->setText(text);
         else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
-            if (TypedLengthLimit* limit = LimitOf(*edit)) limit->SetShown(text);
+            edit->setProperty(ShownTextProperty, text);
             edit->setText(text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(object))
             button->setText(text);
@@ -171,7 +176,6 @@ void PanelControls::ApplyOne(const PanelChange& C) {
             TypedLengthLimit* limit = LimitOf(*edit);
             if (!limit) {
                 limit = new TypedLengthLimit(edit);
-                limit->SetShown(edit->text());
                 edit->setValidator(limit);
             }
             limit->SetLongest(C.Value);

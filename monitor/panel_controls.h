@@ -11,6 +11,7 @@
 
 #include "monitor/panel_changes.h"
 
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -44,6 +45,10 @@ private:
     QHash<QString, QPoint> places_;
     int m_ = 1, d_ = 1;
 };
+
+// The edit shows again the text the program last showed in it (empty when
+// the program showed none).
+void RestoreShownText(QLineEdit& Edit);
 
 // A colour of the panel's changes (0x00BBGGRR, or the button face) on a
 // control's background.

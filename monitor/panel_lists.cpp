@@ -21,6 +21,11 @@ void PanelLists::Watch(QComboBox& Box, Handlers On) {
     });
 }
 
+void PanelLists::CloseAll() {
+    for (const auto& list : lists_)
+        if (list->Open && list->Box) list->Box->hidePopup();
+}
+
 bool PanelLists::Unchosen(const QEvent& Event) {
     // A letter from an input method picks the item it begins, as a key does.
     if (Event.type() == QEvent::Wheel || Event.type() == QEvent::InputMethod) return true;

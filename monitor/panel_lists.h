@@ -28,6 +28,8 @@ public:
 
     explicit PanelLists(QObject* Parent) : QObject(Parent) {}
     void Watch(QComboBox& List, Handlers On);
+    // Every open list closes with nothing picked.
+    void CloseAll();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -283,7 +283,11 @@ void Stage19(Page& P) {
             P.Text("OUTQ1", s.OutputPercent1[slot], TenthsRounded);
         } else if (!P.G()) {
             // Models 'B' and 'C' hold their manual outputs in the output
-            // levels, the registers these edits write.
+            // levels, the registers these edits write: as read with this
+            // page, after any write from it, not as the last round polled
+            // them.
+            s.Out1Level[slot] = P.W(1);
+            s.Out2Level[slot] = P.W(2);
             P.Text("OUTQ1", s.Out1Level[slot], 1);
             P.Text("OUTQ2", s.Out2Level[slot], 1);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/message_strings.h"
+#include "app/number_text.h"
 #include "monitor/parameter_page.h"
 #include "monitor/write_map.h"
 
@@ -18,6 +19,8 @@ constexpr int ExecBitFirst = 8, ExecBitLast = 12;
 constexpr int RestoreRegisterA = 0x4724, RestoreRegister = 0x474E;
 constexpr int ClearAdjustRegisterA = 0x4725, ClearAdjustRegister = 0x474F;
 constexpr int KeyCount = 3;
+// "Unlock All", "Read All, SV,AT", "PV,SV", "All Lock".
+constexpr int SecurityLevels = 4;
 
 WriteTarget TargetOf(const MonitorState& S) { return {ModelOf(S, S.SelectedSlot), S.DecimalPoint[S.SelectedSlot]}; }
 }  // namespace
@@ -52,36 +55,43 @@ void ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
     case ParameterWrite::Outcome::DecimalPoint:
         // The page is shown again in the new decimals.
         s.DecimalPoint[s.SelectedSlot] = w.Value;
+        s.DecimalPointChosen[s.SelectedSlot] = true;
         s.RefreshPage = true;
         break;
     case ParameterWrite::Outcome::Write:
         if (!PageReady()) break;
-        if (w.AnyGate || WriteGateOpen(s)) QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
+        if (w.AnyGate || GateOpen()) QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
         break;
     default: break;
     }
 }
 
-void ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text) {
+bool ParameterWrites::GateOpen() {
+    if (WriteGateOpen(state_)) return true;
+    view_.TellUser(MsgComWriteOff);
+    // Reading the page again puts the controller's values back.
+    state_.RefreshPage = true;
+    return false;
+}
+
+bool ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text) {
     MonitorState& s = state_;
-    if (!PageReady()) return;
+    if (!PageReady()) return false;
     const ParameterWrite w = MapNumericWrite(Edit, Text, TargetOf(s));
     switch (w.Result) {
     case ParameterWrite::Outcome::BadText:
         // Reading the page again puts the controller's value back.
         s.RefreshPage = true;
-        break;
+        return false;
     case ParameterWrite::Outcome::OutOfRange:
         s.RefreshPage = true;
-        view_.TellUser(MsgWriteOutOfRange);
-        break;
+        view_.TellUser(ValueRangeMessage(RegisterLowest, RegisterHighest, w.TypedDecimals));
+        return false;
     case ParameterWrite::Outcome::Write:
-        if (WriteGateOpen(s))
-            QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
-        else
-            view_.ShowErrMessage(MsgWrongModelFunction);
-        break;
-    default: view_.ShowErrMessage(MsgWrongModelFunction); break;
+        if (GateOpen()) return QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
+        view_.ShowErrMessage(MsgWrongModelFunction);
+        return false;
+    default: view_.ShowErrMessage(MsgWrongModelFunction); return false;
     }
 }
 
@@ -141,6 +151,11 @@ void ParameterWrites::ClrBt0MouseDown(int Tag) {
         view_.SetErrMessageColour(ColourDarkGreen);
         view_.ShowErrMessage(MsgNoError);
     }
+}
+
+void ParameterWrites::SLevelClick(int Level) {
+    if (ModelOf(state_, state_.SelectedSlot) == ModelC && Level >= 0 && Level < SecurityLevels)
+        state_.SecurityLevelPicked = Level;
 }
 
 void ParameterWrites::Pass3DropDown() { state_.KeyChoiceHeld = true; }

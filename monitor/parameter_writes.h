@@ -28,8 +28,9 @@ public:
     // A list's choice (its close-up): the lists of the write table, the PID
     // set PIDitemX included.
     void CtrlSetCloseUp(std::string_view List, int Item);
-    // Enter in a numeric edit, with its text.
-    void RangeHiKeyPress(std::string_view Edit, std::string_view Text);
+    // Enter in a numeric edit, with its text. False when nothing was
+    // queued: the edit is to show again what the program showed in it.
+    bool RangeHiKeyPress(std::string_view Edit, std::string_view Text);
     // The bit panels, by their Tag: alarm options (10 x alarm + bit),
     // execution bits (bit = Tag % 100), output inverse bits (bit = Tag).
     // The panel's new colour comes back.
@@ -41,6 +42,9 @@ public:
     void ClearBt1Click(bool Restore, MonitorDialogs& Dialogs);
     // The debug panel's counters of slot Tag start again.
     void ClrBt0MouseDown(int Tag);
+    // Model 'C''s security level picked in SLevel (0-3): the controller is
+    // asked for it at its next security check.
+    void SLevelClick(int Level);
     // Model 'C''s key lists Pass1-Pass3 (Tag 0-2): dropped down, and closed
     // with the item chosen. True: the password dialog is to be shown for the
     // key's register. PasswordOpen: the dialog is open already.
@@ -51,6 +55,9 @@ private:
     // The selected controller's page has been read, so that a write from it
     // is built from its own values; else the user is told and it is not.
     bool PageReady();
+    // The selected controller takes writes over the line; else the user is
+    // told and its page read again.
+    bool GateOpen();
     PanelChanges ToggleBit(int Register, uint16_t Base, int Bit, const std::string& Panel);
 
     MonitorState& state_;

@@ -257,10 +257,9 @@ void PollScheduler::DecodeDeviceInfo() {
         s.DecimalPoint[slot] = w1 == 0 && w0 < 2 ? TenthsRounded : static_cast<uint16_t>(w1);
         break;
     case ModelC:
-        s.SecurityState[slot] = static_cast<int>(w0 >> 3 & 15);
-        s.SecurityKeys[slot] = static_cast<int>(w0 & 7);
+        TakeSecurityWord(s, slot, w0);
         CallHook(hooks_.ShowSecurityState);
-        s.DecimalPoint[slot] = 1;
+        StartDecimalPointC(s, slot);
         transfers = (s.SecurityState[slot] & TransfersAllowedC) != 0;
         break;
     default: return;

@@ -129,8 +129,18 @@ private:
         int Step, Steps;
     };
     TransferProgress ProgressOf(Transfer T) const;
-    // What the user is told when a step of the transfer keeps failing.
+    // What the user is told when a step of the transfer keeps failing, or
+    // when the controller stops answering during transfer T (or none).
     std::string StepFailedMessage(Transfer T) const;
+    std::string NoAnswerMessage(Transfer T, int Slot) const;
+    // The transfer's name and what is left once it stopped; where it
+    // stopped (transfer_messages.cpp).
+    struct TransferWording {
+        const char* Name;
+        const char* Left;
+    };
+    static TransferWording WordingOf(Transfer T);
+    std::string StepOf(Transfer T) const;
 
     void ReadAnswer(std::span<const uint8_t> Reply);
     void PollAnswer(std::span<const uint8_t> Reply);

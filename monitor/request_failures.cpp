@@ -144,7 +144,7 @@ void RequestEngine::PollRefused(int Slot) {
 
 void RequestEngine::StopSlot(int Slot, const std::string& Why) {
     MonitorState& s = state_;
-    if (Slot == s.SelectedSlot) EndTransfers(MsgDevice + std::to_string(Slot + 1) + MsgNoAnswerTransferStopped);
+    if (Slot == s.SelectedSlot) EndTransfers(NoAnswerMessage(TransferOf(s.SentKind), Slot));
     scheduler_->DropSlot(Slot);
     view_.ShowSlotStopped(Slot, Why);
     scheduler_->AdvancePollStage();

@@ -47,6 +47,8 @@ PanelChanges ClearDeviceSlot(int Slot) {
     // A lamp's caption goes with it.
     for (std::string_view name : SlotAlarmLabels) out.Show(SlotName(name, Slot), false);
     out.Text(SlotName("CT1Dev", Slot), "CT1 = 0A");
+    // A model 'G''s status panel is its controller's, which is gone.
+    out.Show(SlotName("StatusPl", Slot), false);
     out.Text(SlotName("RunBt", Slot), MsgConnect);
     out.Show(SlotName("StopLb", Slot), false);
     return out;

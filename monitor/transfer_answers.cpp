@@ -166,29 +166,12 @@ RequestEngine::TransferProgress RequestEngine::ProgressOf(Transfer T) const {
 }
 
 std::string RequestEngine::StepFailedMessage(Transfer T) const {
-    // By Transfer: its name, and what is left after it stopped.
-    static constexpr struct {
-        const char* Name;
-        const char* Left;
-    } texts[] = {
-        {"", ""},
-        {MsgUploadTransfer, MsgBufferKept},
-        {MsgDownloadTransfer, MsgBufferPartlyWritten},
-        {MsgRampReadTransfer, MsgProgramsKept},
-        {MsgRampWriteTransfer, MsgProgramsPartlyWritten},
-        {MsgMenuLoadTransfer, ""},
-        {MsgMenuReadAllTransfer, MsgMenuPartlyRead},
-        {MsgMenuWriteAllTransfer, MsgMenuPartlyWritten},
-    };
     const MonitorState& s = state_;
     std::string answer = FailureText();
     // A write refused with an exception is taken as a wrong echo; the user
     // is told why the controller refused it.
     if (s.CommErrorCode == CommErrCompare && s.MonitorRxBuf[1] == FnWriteException)
         answer = ExceptionReplyText(FnWriteException, s.MonitorRxBuf[2]);
-    const TransferProgress at = ProgressOf(T);
-    const bool menu = T == Transfer::MenuLoad || T == Transfer::MenuReadAll || T == Transfer::MenuWriteAll;
-    const auto& text = texts[static_cast<int>(T)];
-    return StepFailedText(text.Name, menu ? MenuItemWhere(at.Step) : StepWhere(at.Step, at.Steps), sentRegister_,
-                          answer, text.Left);
+    const TransferWording text = WordingOf(T);
+    return StepFailedText(text.Name, StepOf(T), sentRegister_, answer, text.Left);
 }

@@ -177,8 +177,6 @@ constexpr EditRow Edits[] = {
     {"PeakLX3", None, None, None, Scale::AsRead},
 };
 
-// What a register carries: a signed or an unsigned 16-bit value.
-constexpr int64_t RegisterLowest = -32768, RegisterHighest = 65535;
 constexpr uint16_t MostDecimals = 3;
 
 template <class Row, size_t N>
@@ -214,25 +212,27 @@ std::string NumberText(std::string_view Text) {
     return text;
 }
 
-// The scaled number of the text, as its row reads it; nothing for a text
-// that is no number.
-std::optional<int64_t> ReadNumber(const EditRow& Row, std::string_view Text, const WriteTarget& Target) {
-    std::string text = NumberText(Text);
-    if (text.find_first_of("0123456789") == std::string::npos) return std::nullopt;
-    int decimals = 1;
+// The decimals the row's text is read with.
+int ReadDecimals(const EditRow& Row, const WriteTarget& Target) {
     switch (Row.Read) {
     case Decimals::One: break;
-    case Decimals::Two: decimals = 2; break;
-    case Decimals::Three:
-        decimals = 3;
-        text += DecimalZeroMask(text);
-        break;
+    case Decimals::Two: return 2;
+    case Decimals::Three: return 3;
     case Decimals::Shown:
         // Tenths shown rounded are whole units: read as tenths.
-        if (Target.Decimals <= MostDecimals) decimals = Target.Decimals;
+        if (Target.Decimals <= MostDecimals) return Target.Decimals;
         break;
     }
-    return ScaledDecimal(text, decimals);
+    return 1;
+}
+
+// The scaled number of the text, as its row reads it; nothing for a text
+// that is no number.
+std::optional<int64_t> ReadNumber(const EditRow& Row, std::string_view Text, int Places) {
+    std::string text = NumberText(Text);
+    if (text.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+    if (Row.Read == Decimals::Three) text += DecimalZeroMask(text);
+    return ScaledDecimal(text, Places);
 }
 }  // namespace
 
@@ -260,14 +260,17 @@ ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, con
     ParameterWrite out;
     const EditRow* row = Find(Edits, Edit);
     if (!row) return out;
-    std::optional<int64_t> number = ReadNumber(*row, Text, Target);
+    const int decimals = ReadDecimals(*row, Target);
+    std::optional<int64_t> number = ReadNumber(*row, Text, decimals);
     if (!number) {
         out.Result = ParameterWrite::Outcome::BadText;
         return out;
     }
-    if (DividedBy10(row->Sent, Target.Model)) *number /= 10;
+    const bool whole = DividedBy10(row->Sent, Target.Model);
+    if (whole) *number /= 10;
     if (*number < RegisterLowest || *number > RegisterHighest) {
         out.Result = ParameterWrite::Outcome::OutOfRange;
+        out.TypedDecimals = whole ? decimals - 1 : decimals;
         return out;
     }
     out.Register = RegisterFor(*row, Target.Model);

@@ -21,7 +21,7 @@ struct ParameterWrite {
         Write,         // Register and Value are to be written
         NoRegister,    // the control has no register for this model
         BadText,       // the text is no number
-        OutOfRange,    // the number is more than the register carries
+        OutOfRange,    // the number does not fit the register's signed range
         DecimalPoint,  // model 'C''s decimal point: kept in the window, not sent
     };
     Outcome Result = Outcome::NoRegister;
@@ -29,7 +29,13 @@ struct ParameterWrite {
     uint16_t Value = 0;    // as it goes out: a negative number as two's complement
     bool Unlock = false;   // the unlock write goes first
     bool AnyGate = false;  // sent even while the controller refuses edits
+    // OutOfRange: the decimals the edit's value is typed with, in which the
+    // register's range -32768 .. 32767 is told.
+    int TypedDecimals = 0;
 };
+
+// What a register of the numeric edits carries: a signed 16-bit value.
+inline constexpr int64_t RegisterLowest = -32768, RegisterHighest = 32767;
 
 // A list's choice (its item index). A list not in the table has no register.
 ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& Target);

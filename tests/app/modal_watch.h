@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 class ModalWatch {
@@ -61,6 +62,13 @@ public:
     }
 
     std::vector<Seen> Windows;
+
+    // A message box with this text has come.
+    bool Saw(const std::string& Text) const {
+        for (const Seen& w : Windows)
+            if (w.Text.toStdString() == Text) return true;
+        return false;
+    }
 
 private:
     void Check() {

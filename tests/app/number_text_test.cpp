@@ -111,3 +111,16 @@ TEST(NumberText, DecimalZeroMaskCompletesTheFraction) {
     const std::string text = "12.5";
     EXPECT_EQ(StrToScaledInt(text + DecimalZeroMask(text), 2), 1250);
 }
+
+TEST(NumberText, ScaledTextAndTheRangeTold) {
+    struct Case {
+        int64_t value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {-32768, 2, "-327.68"}, {32767, 1, "3276.7"}, {5, 2, "0.05"},  {-5, 3, "-0.005"},
+        {0, 1, "0.0"},          {-10000, 1, "-1000.0"}, {1234, 0, "1234"}, {-7, -1, "-7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScaledText(c.value, c.decimals), c.text) << c.value << "/" << c.decimals;
+    EXPECT_EQ(ValueRangeMessage(-32768, 32767, 2), "The value must be from -327.68 to 327.67: it was not taken.");
+}

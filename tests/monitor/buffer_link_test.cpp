@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,30 @@ TEST(BufferLink, AnUploadWithOneAnswerComingLateHoldsEachWordOfTheController) {
         if (registers[i] == 0x1105) EXPECT_EQ(read[k++], 0x1105);
     }
     EXPECT_TRUE(LinkParts::Shown().empty());
+}
+
+TEST(BufferLink, AControllerThatFallsSilentMidDownloadIsToldWithTheStepAndWhatItHolds) {
+    BufferLink rig;
+    rig.AddController(1, ControllerModel::C);
+    rig.Connect(0x0110);
+    Fill(rig.state.ParameterBuffer, 'C');
+    const size_t from = rig.bus.Log().Records().size();
+    ASSERT_TRUE(rig.transfer.DOWNLOAD1Click(false, rig.dialogs));
+    int unlocks = 0;
+    ASSERT_TRUE(PumpUntil([&] { return rig.Writes(from, unlocks).size() >= 5; }));
+    rig.SilenceUntilDropped(1, 0);
+    // The step the controller stopped at: the first write it did not answer.
+    const std::vector<RequestRecord> writes = rig.Writes(from, unlocks);
+    size_t taken = 0;
+    while (taken < writes.size() && writes[taken].Answered) ++taken;
+    ASSERT_LT(taken, writes.size());
+    char reg[8];
+    std::snprintf(reg, sizeof reg, "%04X", writes[taken].Address);
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text, "DEVICE 1 does not answer and was disconnected: Writing the parameters stopped at "
+                                     "step " + std::to_string(taken + 1) + " of 27 (register 0x" + reg +
+                                         "). What was written before stays written: the controller holds part of "
+                                         "the buffer.");
+    EXPECT_FALSE(rig.state.DownloadActive);
+    EXPECT_FALSE(rig.view.progressVisible);
 }

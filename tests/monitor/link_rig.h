@@ -117,6 +117,20 @@ struct LinkParts {
         return true;
     }
 
+    // The controller at Address falls silent: each request to it times out
+    // once it has let the request pass, until Slot is dropped. A request
+    // that was on its way when it fell silent may still be answered.
+    void SilenceUntilDropped(uint8_t Address, int Slot) {
+        bus.Edit(Address, [](::Station& s) { s.Faults().Silent = true; });
+        ASSERT_TRUE(PumpUntil([&] {
+            if (state.RequestOutstanding && state.AddressedSlot == Slot) {
+                const auto log = bus.Log().Records();
+                if (!log.empty() && log.back().Station == Address && !log.back().Answered) RunOutReplyTimer();
+            }
+            return !state.SlotRunning[Slot];
+        }));
+    }
+
     SimBus bus;
     QtUiRunner runner;
     TFakeClock clock;

@@ -21,7 +21,7 @@ struct LiveValues : testing::Test, DecoderFixture {
     }
     LiveOutcome Answer(int Stage, std::initializer_list<uint32_t> W, int Slot = 0) {
         Words(Stage, W, Slot);
-        return DecodeMonitorValues(s, panel);
+        return DecodeMonitorValues(s);
     }
 };
 }  // namespace
@@ -250,10 +250,11 @@ TEST_F(LiveValues, OutputsAndAlarmsByModel) {
     EXPECT_EQ(ShownOf(ShowOutputsAndAlarms(state, 1), "OUT11"), 0);
 }
 
-TEST_F(LiveValues, ModelCSecurityLevelAsksForTheKeyOrLocks) {
+TEST_F(LiveValues, ModelCSecurityLevelPickedAsksForTheKeyOrLocksOnce) {
     Start(ModelC);
     s.ExecCount[0] = 0x12345;
-    // Level chosen, security word (state << 3 | keys): the password, or the lock write.
+    // Level picked, security word (state << 3 | keys): the password, or the
+    // lock write. Without a pick, a level the controller came to is shown.
     const struct {
         int level;
         uint32_t word;
@@ -274,7 +275,7 @@ TEST_F(LiveValues, ModelCSecurityLevelAsksForTheKeyOrLocks) {
     for (const auto& k : cases) {
         s.PasswordRegister = 0;
         s.WritePending = s.SecurityWrite = false;
-        panel.index["SLevel"] = k.level;
+        s.SecurityLevelPicked = k.level;
         const LiveOutcome outcome = Answer(7, {k.word});
         EXPECT_EQ(outcome.AskPassword, k.ask) << k.level << "/" << k.word;
         EXPECT_EQ(s.PasswordRegister, k.passwordRegister) << k.level << "/" << k.word;
@@ -284,6 +285,11 @@ TEST_F(LiveValues, ModelCSecurityLevelAsksForTheKeyOrLocks) {
             EXPECT_EQ(s.WriteRegister, 0x106B);
             EXPECT_EQ(s.WriteValue, 0x2345);
         }
+        // The pick is asked for once.
+        EXPECT_EQ(s.SecurityLevelPicked, -1);
+        s.WritePending = false;
+        EXPECT_FALSE(Answer(7, {k.word}).AskPassword) << k.level << "/" << k.word;
+        EXPECT_FALSE(s.WritePending) << k.level << "/" << k.word;
     }
     EXPECT_EQ(s.SecurityState[0], 8);
     EXPECT_EQ(s.SecurityKeys[0], 7);

@@ -23,13 +23,6 @@ constexpr uint16_t RunStopRegister = 0x4723, UnitRegister = 0x4724;
 class MonitorLists : public MonitorOnLine {
 protected:
     QComboBox& List(const char* Name) { return *Control<QComboBox>(Name); }
-
-    // Polling has gone on for a whole round and more: a write queued by
-    // then has been sent.
-    void LetPollingGoOn() {
-        const uint32_t sent = state.ExecCount[0];
-        ASSERT_TRUE(PumpUntil([&] { return state.ExecCount[0] > sent + 12; }));
-    }
 };
 }  // namespace
 

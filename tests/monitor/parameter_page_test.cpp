@@ -324,13 +324,17 @@ TEST_F(ParameterPage, Stage18And19LimitsPidAndThePanel) {
     EXPECT_EQ(EnabledOf(c, "PIDBox"), 0);
     EXPECT_EQ(ShownOf(c, "PointerLb"), 1);
 
-    // Models 'B' and 'C' in manual hold their outputs in the output levels.
-    s.Out1Level[1] = 450;
-    s.Out2Level[1] = 125;
+    // Models 'B' and 'C' in manual hold their outputs in the output levels
+    // (0x4702, 0x4703), which the page reads: as it reads them, not as the
+    // live values last polled them.
+    s.Out1Level[1] = 250;
+    s.Out2Level[1] = 0;
     Answer(17, {0, 2, 2, 20, 20, 0, 0, 0});
-    c = Answer(19, {300, 0, 0, 4000, 0, 50, 40});
+    c = Answer(19, {300, 450, 125, 4000, 0, 50, 40});
     EXPECT_EQ(TextOf(c, "OUTQ1"), "45.0");
     EXPECT_EQ(TextOf(c, "OUTQ2"), "12.5");
+    EXPECT_EQ(s.Out1Level[1], 450);
+    EXPECT_EQ(s.Out2Level[1], 125);
 
     // Not while the trend is on.
     Start(ModelG);

@@ -39,13 +39,17 @@ struct WritesFixture : DecoderFixture, testing::Test {
 };
 }  // namespace
 
-TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitch) {
+TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitchAndSaysWhy) {
     Select(ModelB);
     s.EditAllowed[1] = 0;
     writes.CtrlSetCloseUp("RunStop", 1);
-    writes.RangeHiKeyPress("SV", "31.5");
+    EXPECT_FALSE(writes.RangeHiKeyPress("SV", "31.5"));
     EXPECT_FALSE(s.WritePending);
     EXPECT_EQ(view.errMessage, MsgWrongModelFunction);
+    // The user sees why, and the page shows the controller's values again.
+    ASSERT_EQ(view.told.size(), 2u);
+    for (const auto& told : view.told) EXPECT_EQ(told.Text, MsgComWriteOff);
+    EXPECT_TRUE(s.RefreshPage);
     writes.CtrlSetCloseUp("ComWrite", 1);
     EXPECT_TRUE(Pending(0x4726, 1));
     s.EditAllowed[1] = 1;
@@ -61,6 +65,7 @@ TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitch) {
     s.ComWriteState[1] = 0;
     writes.CtrlSetCloseUp("AT", 1);
     EXPECT_FALSE(s.WritePending);
+    EXPECT_EQ(view.told.back().Text, MsgComWriteOff);
 }
 
 TEST_F(WritesFixture, NothingIsWrittenFromAPageNotYetReadAndTheUserIsTold) {
@@ -102,7 +107,7 @@ TEST_F(WritesFixture, NumbersThatCannotBeWrittenReadThePageAgain) {
     EXPECT_FALSE(s.WritePending);
     EXPECT_TRUE(s.RefreshPage);
     ASSERT_EQ(view.told.size(), 1u);
-    EXPECT_EQ(view.told[0].Text, MsgWriteOutOfRange);
+    EXPECT_EQ(view.told[0].Text, "The value must be from -3276.8 to 3276.7: it was not taken.");
     // No register for the model: only the debug panel says so.
     Select(ModelA);
     writes.RangeHiKeyPress("Coeff", "1.5");

@@ -705,12 +705,14 @@ TEST(RequestEngine, ARampSoakStepThatKeepsFailingEndsTheTransferAtTheFourthFailu
         EXPECT_FALSE(rig.state.RampWriteRequest || rig.state.RampReadActive);
         ASSERT_EQ(rig.view.told.size(), 1u);
         // A step the controller does not take ends the transfer; a controller
-        // that gives no sound answer is treated as gone.
+        // that gives no sound answer is treated as gone. Either way the step
+        // is named.
         EXPECT_EQ(rig.view.told[0].Text,
                   write ? "Writing the ramp/soak programs stopped at step 2 of 153 (register 0x4780): the controller "
                           "answered \"Writing data compare fail !!!\". What was written before stays written: the "
                           "controller holds part of the programs."
-                        : "DEVICE 1 does not answer and was disconnected: the transfer was stopped.");
+                        : "DEVICE 1 does not answer and was disconnected: Reading the ramp/soak programs stopped at "
+                          "step 258 of 537 (register 0x4780). The editor's programs were left as they were.");
         EXPECT_EQ(rig.state.SlotRunning[0], write);
     }
 }

@@ -177,25 +177,14 @@ TEST(SchedulerLink, AModelAInServiceModeReadsItsAdjustPageUnlocked) {
 
 TEST(SchedulerLink, ASlotThatStopsAnsweringIsDroppedWhileTheOtherGoesOn) {
     SchedulerLink rig(CommMode::Ascii);
-    FaultSet silent;
-    silent.Silent = true;
     rig.AddController(1, ControllerModel::B);
     rig.AddController(2, ControllerModel::B);
     // Slot 1 is selected: its page does not come between the time-outs.
     rig.engine.Slots.RunBt0Click(1);
     rig.engine.Slots.RunBt0Click(0);
     rig.Requests(6);
-    rig.bus.Edit(1, [&](Station& s) { s.Faults() = silent; });
-    // Each request to the silent controller times out once the controller
-    // has let it pass; the other answers in between. A request that was on
-    // its way when the controller fell silent is still answered.
-    ASSERT_TRUE(PumpUntil([&] {
-        if (rig.state.RequestOutstanding && rig.state.AddressedSlot == 0) {
-            const auto log = rig.bus.Log().Records();
-            if (!log.empty() && log.back().Station == 1 && !log.back().Answered) rig.RunOutReplyTimer();
-        }
-        return !rig.state.SlotRunning[0];
-    }));
+    // The other answers between the silent one's time-outs.
+    rig.SilenceUntilDropped(1, 0);
     EXPECT_TRUE(rig.state.SlotRunning[1]);
     EXPECT_EQ(rig.state.SelectedSlot, 1);
     EXPECT_FALSE(rig.view.connected[0]);

@@ -18,8 +18,14 @@ struct Expect {
     bool unlock = false;
 };
 
+// Out of range, with the decimals the value is typed in.
+Expect Beyond(int TypedDecimals) { return {Outcome::OutOfRange, 0, TypedDecimals}; }
+
 void Check(const ParameterWrite& W, const Expect& E, const std::string& What) {
     EXPECT_EQ(W.Result, E.result) << What;
+    if (E.result == Outcome::OutOfRange) {
+        EXPECT_EQ(W.TypedDecimals, E.value) << What;
+    }
     if (E.result != Outcome::Write && E.result != Outcome::DecimalPoint) return;
     EXPECT_EQ(W.Register, E.reg) << What;
     EXPECT_EQ(W.Value, E.value) << What;
@@ -80,16 +86,27 @@ TEST(WriteMap, NumericEdits) {
         {"TCGain", {ModelA}, "7", {Outcome::Write, 0x4726, 7, true}},
         {"RemoteGain", {ModelG}, "3", {Outcome::Write, 0x1122, 3, true}},
         {"PVTuneX", {ModelG}, "0.5", {Outcome::Write, 0x471D, 5, true}},
-        // What a register carries, after scaling: -32768 to 65535.
-        {"SV", {ModelB}, "6553.5", {Outcome::Write, 0x4701, 65535}},
+        // What a register carries, after scaling: -32768 to 32767; beyond
+        // it the value would come back as another one.
+        {"SV", {ModelB}, "3276.7", {Outcome::Write, 0x4701, 32767}},
         {"SV", {ModelB}, "-3276.8", {Outcome::Write, 0x4701, 0x8000}},
-        {"SV", {ModelB}, "6553.6", {Outcome::OutOfRange}},
-        {"SV", {ModelB}, "-3276.9", {Outcome::OutOfRange}},
-        {"SV", {ModelB}, "99999", {Outcome::OutOfRange}},
-        {"SV", {ModelB}, "123456789012345", {Outcome::OutOfRange}},
+        {"SV", {ModelB}, "3276.8", Beyond(1)},
+        {"SV", {ModelB}, "6553.5", Beyond(1)},
+        {"SV", {ModelB}, "-3276.9", Beyond(1)},
+        {"SV", {ModelB}, "99999", Beyond(1)},
+        {"SV", {ModelB}, "123456789012345", Beyond(1)},
+        {"SV", {ModelG, 2}, "327.67", {Outcome::Write, 0x4701, 32767}},
+        {"SV", {ModelG, 2}, "400", Beyond(2)},
+        {"SV", {ModelA, TenthsRounded}, "3277", Beyond(1)},
+        {"PVGainX", {ModelG}, "32.768", Beyond(3)},
+        {"Coeff", {ModelB}, "-327.69", Beyond(2)},
         {"Ti", {ModelB}, "7000", {Outcome::Write, 0x470D, 7000}},
         {"Ti", {ModelB}, "-12.5", {Outcome::Write, 0x470D, 0xFFF4}},
-        {"Ti", {ModelB}, "65536", {Outcome::OutOfRange}},
+        {"Ti", {ModelB}, "32767.9", {Outcome::Write, 0x470D, 32767}},
+        {"Ti", {ModelB}, "32768", Beyond(0)},
+        {"Ti", {ModelB}, "65536", Beyond(0)},
+        {"IOffset", {ModelA}, "-32769", Beyond(0)},
+        {"IOffset", {ModelB}, "-3276.9", Beyond(1)},
         // The controller's marker value is an ordinary number here.
         {"SV", {ModelB}, "-3276.1", {Outcome::Write, 0x4701, 0x8007}},
         // Text that is no number.

@@ -16,16 +16,9 @@
 
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
+#include "tests/support/activate.h"
 #include "tests/support/event_loop.h"
 #include "tools/table_file.h"
-
-// The window shown and made the one the user works in, so that clicks and
-// keys reach it as on a desktop.
-inline bool Activate(QWidget& Window) {
-    Window.show();
-    Window.activateWindow();
-    return PumpUntil([&] { return Window.isActiveWindow(); });
-}
 
 // A click on a cell of a grid whose row 0 and column 0 are its headers.
 inline void ClickGridCell(QTableWidget& Table, int Column, int Row) {

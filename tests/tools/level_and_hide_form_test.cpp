@@ -172,10 +172,18 @@ TEST_F(MenuEditor, ReadAllAndWriteAllShowTheirProgress) {
     EXPECT_EQ(Background(*ui().MenuBarLabel), QColor(0, 255, 0));
     EXPECT_EQ(ui().MenuBarLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_TRUE(ui().MenuBarLabel->font().bold());
-    // A second Read All while it runs is ignored.
+    // A second Read All, or a file, while it runs is refused, and the user
+    // told why.
     state.MenuReadIndex = 9;
-    QTest::mouseClick(ui().LoadAllMenuInfoBtn, Qt::LeftButton);
+    {
+        ModalWatch watch;
+        QTest::mouseClick(ui().LoadAllMenuInfoBtn, Qt::LeftButton);
+        QTest::mouseClick(ui().MReadFBtn, Qt::LeftButton);
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        for (const auto& told : watch.Windows) EXPECT_EQ(told.Text.toStdString(), MsgTransferRunning);
+    }
     EXPECT_EQ(state.MenuReadIndex, 9);
+    EXPECT_TRUE(state.MenuReadAllRequest);
     hooks.MenuProgress(50);
     EXPECT_EQ(ui().MenuBar->value(), 50);
     // 93 items make 103 %.

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "monitor/menu_transfer.h"
@@ -19,6 +21,7 @@
 #include "tools/menu/level_and_hide_form.h"
 #include "tools/menu/menu_items.h"
 #include "tools/menu/menu_requests.h"
+#include "tools/tools_constants.h"
 #include "ui_level_and_hide_form.h"
 
 using namespace std::chrono_literals;
@@ -254,4 +257,74 @@ TEST(MenuLink, ReadAllAndWriteAllEndAtTheFourthTryOfAnItemTheControllerDoesNotTa
         EXPECT_EQ(rig.MenuRequests(before).size(), 4u);
         EXPECT_EQ(AskMenuReadAll(rig.state).Outcome, MenuAsk::Started);
     }
+}
+
+TEST(MenuLink, AReadAllThatFailsLeavesATableThatIsNeitherWrittenNorSavedUntilAWholeOneComes) {
+    MenuLink rig;
+    rig.SetController(Varied);
+    Ui::LevelAndHideForm& ui = rig.form.Controls();
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    ASSERT_TRUE(ui.UploadAllMenuBtn->isEnabled() && ui.MSaveFBtn->isEnabled());
+    // Another controller's settings, which echoes the selection of P203 wrong.
+    rig.SetController([](int i, uint16_t& Level, uint16_t& Hide) {
+        Level = static_cast<uint16_t>((i + 1) % 3);
+        Hide = static_cast<uint16_t>((i + 1) % 2);
+    });
+    Station::Handler writes;
+    rig.bus.Edit(1, [&](Station& s) {
+        writes = s.HandlerOf(0x06);
+        s.SetHandler(0x06, [writes](Station& St, const Pdu& Request) {
+            std::optional<Pdu> answer = writes(St, Request);
+            if (answer && WordAt(Request.Data, 0) == 0x112A && WordAt(Request.Data, 2) == (0x2000 | 203))
+                answer->Data[3] ^= 1;
+            return answer;
+        });
+    });
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text.rfind("Reading all menu items stopped at menu item P203 ", 0), 0u);
+    // Up to P202 the new values, from P203 on the old ones: not offered as whole.
+    const size_t before = rig.MenuRequests().size();
+    {
+        ModalWatch watch;
+        QTest::mouseClick(ui.UploadAllMenuBtn, Qt::LeftButton);
+        QTest::mouseClick(ui.MSaveFBtn, Qt::LeftButton);
+        ASSERT_EQ(watch.Windows.size(), 2u);
+        for (const auto& w : watch.Windows) EXPECT_EQ(w.Text.toStdString(), MsgMenuTableNotWhole);
+    }
+    EXPECT_FALSE(rig.state.MenuWriteAllRequest);
+    PumpFor(50ms);
+    EXPECT_EQ(rig.MenuRequests(before).size(), 0u);
+    // A Read All that completes makes the table whole again.
+    rig.bus.Edit(1, [&](Station& s) { s.SetHandler(0x06, writes); });
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    EXPECT_EQ(rig.Editor(), rig.Controller());
+    QTest::mouseClick(ui.UploadAllMenuBtn, Qt::LeftButton);
+    EXPECT_TRUE(rig.state.MenuWriteAllRequest);
+}
+
+TEST(MenuLink, AControllerThatFallsSilentMidWriteAllIsToldWithTheItemAndWhatItHolds) {
+    MenuLink rig;
+    rig.SetController(Varied);
+    rig.form.LoadAllMenuInfoBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
+    const size_t from = rig.bus.Log().Records().size();
+    rig.form.UploadAllMenuBtnClick();
+    ASSERT_TRUE(PumpUntil([&] { return rig.bus.Log().Records().size() >= from + 10; }));
+    rig.SilenceUntilDropped(1, 0);
+    const auto log = rig.bus.Log().Records();
+    size_t first = from;
+    while (first < log.size() && log[first].Answered) ++first;
+    ASSERT_LT(first, log.size());
+    ASSERT_EQ(log[first].Function, 0x06);
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Text, "DEVICE 1 does not answer and was disconnected: Writing all menu items stopped at "
+                                     "menu item P" + std::to_string(log[first].Value & 0xFFF) + " (register 0x" +
+                                         (log[first].Address == 0x112A ? "112A" : "112B") +
+                                         "). What was written before stays written: the controller holds part of the "
+                                         "menu settings.");
+    EXPECT_TRUE(rig.Ended());
 }

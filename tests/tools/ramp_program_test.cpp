@@ -182,12 +182,14 @@ TEST(RampEdit, ApplyEditPageStoresChecksAndRefuses) {
         const char* cell;  // nullptr: the cell stays
         const char* text;  // nullptr: the value edit is left as typed
         int32_t stored;    // what the entry holds afterwards
+        bool range = false;  // the user is told the set point's range
     } cases[] = {
         {"set point", RampKind::Small, 4, Typed("-25.5"), "-25.5", nullptr, -255},
         {"small negative set point", RampKind::Small, 4, Typed("-0.5"), "-0.5", nullptr, -5},
         {"lowest set point", RampKind::Small, 4, Typed("-1000.0"), "-1000.0", nullptr, -10000},
-        {"set point too low", RampKind::Small, 4, Typed("-1000.1"), nullptr, "0.0", 0},
-        {"set point too high", RampKind::Small, 4, Typed("3276.8"), nullptr, "0.0", 0},
+        {"set point too low", RampKind::Small, 4, Typed("-1000.1"), nullptr, "0.0", 0, true},
+        {"set point too high", RampKind::Small, 4, Typed("3276.8"), nullptr, "0.0", 0, true},
+        {"set point far too high", RampKind::Small, 4, Typed("99999999999"), nullptr, "0.0", 0, true},
         {"highest set point", RampKind::Small, 4, Typed("3276.7"), "3276.7", nullptr, 32767},
         {"set point not a number", RampKind::Small, 4, Typed("12a"), nullptr, "0.0", 0},
         {"loop count", RampKind::Small, 18, Typed("42"), "42", nullptr, 42},
@@ -209,6 +211,7 @@ TEST(RampEdit, ApplyEditPageStoresChecksAndRefuses) {
         const RampEditResult result = ApplyRampEdit(p, c.kind, 2, c.row, c.values);
         EXPECT_EQ(result.Cell, c.cell ? std::optional<std::string>(c.cell) : std::nullopt);
         EXPECT_EQ(result.Text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
+        EXPECT_EQ(result.Refusal, c.range ? "The value must be from -1000.0 to 3276.7: it was not taken." : "");
         int32_t stored = 0;
         switch (RowKindOf(c.kind, c.row)) {
         case RampRow::SetPoint: stored = p.SetPoint[n + 1]; break;

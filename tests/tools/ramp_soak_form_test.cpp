@@ -242,9 +242,14 @@ TEST_F(RampSoakWindow, TheEditPageKeepsATypedValueForCellsOfOneKindAndHoldsTimes
     EXPECT_EQ(ui().SPEdit->text(), "-0.5");
     form.SPEditKeyPress();
     EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
-    // Set points past the register's range are refused.
-    ui().SPEdit->setText("4000");
-    form.SPEditKeyPress();
+    // Set points past the register's range are refused, with the range.
+    {
+        ModalWatch watch;
+        ui().SPEdit->setText("4000");
+        QTest::keyClick(ui().SPEdit, Qt::Key_Return);
+        ASSERT_EQ(watch.Windows.size(), 1u);
+        EXPECT_EQ(watch.Windows[0].Text.toStdString(), "The value must be from -1000.0 to 3276.7: it was not taken.");
+    }
     EXPECT_EQ(ui().SPEdit->text(), "-0.5");
     EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
 

@@ -208,11 +208,20 @@ void TLevelAndHide::WriteCombo(uint16_t Register, int& Written, QComboBox& Box) 
 
 void TLevelAndHide::LoadAllMenuInfoBtnClick() {
     const MenuAskResult asked = AskMenuReadAll(state_);
-    if (asked.Outcome == MenuAsk::Started) ShowBar("Loading", BarGreen);
+    if (asked.Outcome == MenuAsk::Started) {
+        readAllRuns_ = true;
+        ShowBar("Loading", BarGreen);
+    }
     TellRefusal(asked);
 }
 
+bool TLevelAndHide::TablesWhole() {
+    if (!tablesWhole_) Tell(MsgMenuTableNotWhole);
+    return tablesWhole_;
+}
+
 void TLevelAndHide::UploadAllMenuBtnClick() {
+    if (!TablesWhole()) return;
     const MenuAskResult asked = AskMenuWriteAll(state_);
     if (asked.Outcome == MenuAsk::Started) ShowBar("Writing", BarRed);
     TellRefusal(asked);
@@ -223,10 +232,7 @@ void TLevelAndHide::TellRefusal(const MenuAskResult& Asked) {
     case MenuAsk::NoDevice: Tell(MsgNoDevice); break;
     case MenuAsk::WriteWaiting: Tell(MsgMenuWriteWaiting); break;
     case MenuAsk::OutOfRange: Tell(MenuItemName(Asked.Item) + MsgMenuOutOfRange); break;
-    // A menu transfer that runs shows its bar: the click is ignored.
-    case MenuAsk::Busy:
-        if (!MenuTransferRuns(state_)) Tell(MsgTransferRunning);
-        break;
+    case MenuAsk::Busy: Tell(MsgTransferRunning); break;
     case MenuAsk::Started: break;
     }
 }
@@ -310,6 +316,10 @@ void TLevelAndHide::MenuProgress(int Percent) { ui_->MenuBar->setValue(std::clam
 void TLevelAndHide::MenuTransferEnded(bool ReadAllDone) {
     ui_->MenuBar->hide();
     ui_->MenuBarLabel->hide();
+    // A Read All that stopped left the items after it as they were: the
+    // tables mix two reads, perhaps of two controllers.
+    if (readAllRuns_) tablesWhole_ = ReadAllDone;
+    readAllRuns_ = false;
     if (ReadAllDone) TablesReady();
 }
 
@@ -321,7 +331,10 @@ void TLevelAndHide::TablesReady() {
 
 void TLevelAndHide::MReadFBtnClick() {
     // The tables are being filled or sent.
-    if (state_.MenuReadAllRequest || state_.MenuWriteAllRequest) return;
+    if (state_.MenuReadAllRequest || state_.MenuWriteAllRequest) {
+        Tell(MsgTransferRunning);
+        return;
+    }
     const auto bytes = OpenTableFile(dialogs_.Open(), MsgMenuFileFilter, MenuFileSize, this);
     if (!bytes) return;
     const auto tables = ParseMenuFile(*bytes);
@@ -331,11 +344,13 @@ void TLevelAndHide::MReadFBtnClick() {
     }
     state_.MenuLevelTable = tables->Level;
     state_.MenuHideTable = tables->Hide;
+    tablesWhole_ = true;
     ShowAllRows();
     TablesReady();
 }
 
 void TLevelAndHide::MSaveFBtnClick() {
+    if (!TablesWhole()) return;
     // Such a file would be refused when loaded.
     if (const auto item = FirstOutOfRange(state_.MenuLevelTable, state_.MenuHideTable)) {
         Tell(MenuItemName(*item) + MsgMenuOutOfRange);

@@ -97,4 +97,10 @@ private:
     // The item index each combo shows for the loaded item (-1: none).
     int levelShown_ = -1;
     int hideShown_ = -1;
+    // A Read All runs; the tables hold one controller's items whole (not
+    // a Read All that stopped part way).
+    bool readAllRuns_ = false;
+    bool tablesWhole_ = true;
+    // Write All and Save As take the tables only whole; else the user is told.
+    bool TablesWhole();
 };

@@ -20,10 +20,6 @@ MenuAskResult Start(MonitorState& S, bool MonitorState::*Request, int Number,
 }
 }  // namespace
 
-bool MenuTransferRuns(const MonitorState& S) {
-    return S.MenuLoadRequest || S.MenuReadAllRequest || S.MenuWriteAllRequest;
-}
-
 MenuAskResult AskMenuLoad(MonitorState& S, int Number) { return Start(S, &MonitorState::MenuLoadRequest, Number); }
 
 MenuAskResult AskMenuReadAll(MonitorState& S) {

@@ -26,8 +26,6 @@ struct MenuAskResult {
     int Item = -1;
 };
 
-bool MenuTransferRuns(const MonitorState& S);
-
 // Reads the level and hide state of one item (menu number) into the combos.
 MenuAskResult AskMenuLoad(MonitorState& S, int Number);
 MenuAskResult AskMenuReadAll(MonitorState& S);

@@ -91,31 +91,32 @@ RampEditResult ApplyRampEdit(RampProgram& Program, RampKind Kind, int Column, in
     case RampRow::StepCount:
         if (Values.MaxStep < 0 || Values.MaxStep >= n) return {};
         Program.StepMax[p] = Values.MaxStep;
-        return {std::to_string(Values.MaxStep), {}};
+        return {std::to_string(Values.MaxStep), {}, {}};
     case RampRow::LoopCount: {
         const int32_t loops = StrToScaledInt(Values.Text, 0);
-        if (loops < 0) return {std::to_string(Program.LoopCount[p]), std::to_string(Program.LoopCount[p])};
+        if (loops < 0) return {std::to_string(Program.LoopCount[p]), std::to_string(Program.LoopCount[p]), {}};
         Program.LoopCount[p] = std::min<int32_t>(loops, RampMostLoops);
-        return {std::to_string(Program.LoopCount[p]), {}};
+        return {std::to_string(Program.LoopCount[p]), {}, {}};
     }
     case RampRow::Link:
         if (Values.Link < 0 || Values.Link >= LinkItemCount(Kind)) return {};
         Program.LinkPattern[p] = Values.Link;
-        return {LinkItemText(Kind, Values.Link), {}};
+        return {LinkItemText(Kind, Values.Link), {}, {}};
     case RampRow::SetPoint: {
         int32_t& point = Program.SetPoint[StepIndex(Kind, p, StepOfRow(Row))];
-        const int32_t tenths = StrToScaledInt(Values.Text, 1);
-        // Below -1000.0 (a text that is no number included), or more than a
-        // signed register holds.
-        if (tenths < RampLowestSetPoint || tenths > RampHighestSetPoint) return {{}, SetPointText(point)};
-        point = tenths;
-        return {SetPointText(point), {}};
+        const std::optional<int64_t> tenths = ScaledDecimal(Values.Text, 1);
+        if (!tenths) return {{}, SetPointText(point), {}};
+        // Below -1000.0, or more than a signed register holds.
+        if (*tenths < RampLowestSetPoint || *tenths > RampHighestSetPoint)
+            return {{}, SetPointText(point), ValueRangeMessage(RampLowestSetPoint, RampHighestSetPoint, 1)};
+        point = static_cast<int32_t>(*tenths);
+        return {SetPointText(point), {}, {}};
     }
     case RampRow::Time: {
         if (Values.Hour < 0 || Values.Hour > RampLastHour || Values.Minute < 0 || Values.Minute >= 60) return {};
         const int32_t minutes = std::min(Values.Hour * 60 + Values.Minute, RampMostMinutes);
         Program.StepTime[StepIndex(Kind, p, StepOfRow(Row))] = minutes;
-        return {StepTimeText(minutes), {}};
+        return {StepTimeText(minutes), {}, {}};
     }
     case RampRow::None: break;
     }

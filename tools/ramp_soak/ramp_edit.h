@@ -49,10 +49,12 @@ struct RampEditResult {
     std::optional<std::string> Cell;
     // The value text put back when the entry was not taken.
     std::optional<std::string> Text;
+    // Why it was not taken, for the user; empty when nothing is to be said.
+    std::string Refusal;
 };
 
 // Stores the edit page's value into the cell (Column, Row) of the program:
 // a step count, link or time as chosen; a loop count above 99 as 99, one
-// below 0 or not a number keeps the old; a set point outside -1000.0 ..
-// 3276.7 or not a number is refused.
+// below 0 or not a number keeps the old; a set point that is not a number
+// is refused, one outside -1000.0 .. 3276.7 refused with the range.
 RampEditResult ApplyRampEdit(RampProgram& Program, RampKind Kind, int Column, int Row, const RampEditValues& Values);

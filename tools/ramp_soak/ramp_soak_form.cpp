@@ -430,6 +430,7 @@ void TRampSoak::ApplyEditPage() {
     if (result.Cell) SetCell(EditCol, EditRow, *result.Cell);
     if (result.Text) ui_->SPEdit->setText(ToQString(*result.Text));
     DrawProgCurve();
+    if (!result.Refusal.empty()) Tell(result.Refusal);
 }
 
 void TRampSoak::TellRefusal(RampAsk Asked) {
