@@ -22,6 +22,7 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
+#include "app/port_error.h"
 #include "app/scaling.h"
 #include "monitor/adjust_page.h"
 #include "monitor/monitor_form_buffer.h"
@@ -30,7 +31,6 @@
 #include "monitor/slot_display.h"
 #include "monitor/trend_sampler.h"
 #include "monitor/trend_scale.h"
-#include "platform/exception_display.h"
 #include "ui_monitor_form.h"
 #include "ui_monitor_page.h"
 
@@ -45,7 +45,7 @@ void TPMonitor::Guarded(F&& Handler) {
     try {
         Handler();
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(e);
     }
 }
 
@@ -54,6 +54,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
       ui_(std::make_unique<Ui::PMonitor>()),
       page_(std::make_unique<Ui::MonitorPage>()),
       state_(State),
+      link_(Link),
       line_(ComPort1, Arbiter, Link.Settings),
       gap_([this] { Guarded([this] { engine_.Requests.GapElapsed(); }); }),
       engine_(State, Link.Settings, line_, gap_, *this, Hooks) {
@@ -306,5 +307,7 @@ void TPMonitor::TellUser(const std::string& Text, const std::string& Caption) {
         },
         Qt::QueuedConnection);
 }
+
+void TPMonitor::ShowPortError(const std::exception& Error) { ::ShowPortError(link_, ComPort1.ComNumber(), Error); }
 
 void TPMonitor::CloseWindow() { close(); }

@@ -7,7 +7,6 @@
 #include "monitor/menu_transfer.h"
 #include "monitor/reply_check.h"
 #include "monitor/request_frame.h"
-#include "platform/exception_display.h"
 #include "serial/triggers.h"
 
 namespace {
@@ -75,7 +74,7 @@ bool RequestEngine::OpenComPort() {
             return false;
         }
     } catch (const std::exception& e) {
-        ShowException(e);
+        view_.ShowPortError(e);
         return false;
     }
     try {
@@ -84,7 +83,7 @@ bool RequestEngine::OpenComPort() {
     } catch (const std::exception& e) {
         // A port without its reply timer is of no use: it goes back.
         CloseComPort();
-        ShowException(e);
+        view_.ShowPortError(e);
         return false;
     }
     return true;
@@ -100,7 +99,7 @@ void RequestEngine::CloseComPort() {
         DisarmReplyTimer();
         line_.Close();
     } catch (const std::exception& e) {
-        ShowException(e);
+        view_.ShowPortError(e);
     }
 }
 

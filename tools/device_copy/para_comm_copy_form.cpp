@@ -7,6 +7,7 @@
 #include "app/file_dialogs.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "app/port_error.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "serial/com_port.h"
@@ -156,7 +157,7 @@ void TParaCommCopy::pSendCopyCmd(const std::vector<uint8_t>& Frame) {
         port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
     } catch (const std::exception& e) {
         EndCopy();
-        ShowStatus(PortLabel(links_.State, port.ComNumber()) + ": " + e.what());
+        ShowStatus(PortErrorText(links_.State, port.ComNumber(), e));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/file_dialogs.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "app/port_error.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/port_setup.h"
@@ -218,7 +219,7 @@ void TFWUpdate::Send(const std::vector<uint8_t>& Frame) {
         links_.Port1.SetTimerTrigger(p.FwTimer, p.FwReplyTicks, true);
         links_.Port1.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
     } catch (const std::exception& e) {
-        LineFailed(e);
+        LineFailed(PortErrorText(links_.State, links_.Port1.ComNumber(), e));
     }
 }
 
@@ -227,7 +228,7 @@ void TFWUpdate::SwitchToBootLoader() {
     try {
         SetBootLoaderLine(links_.Port1);
     } catch (const std::exception& e) {
-        LineFailed(e);
+        LineFailed(PortErrorText(links_.State, links_.Port1.ComNumber(), e));
         return;
     }
     auto* box = new TDISPUPDATE(FwReadyBox, this);
@@ -238,9 +239,9 @@ void TFWUpdate::SwitchToBootLoader() {
     box->open();
 }
 
-void TFWUpdate::LineFailed(const std::exception& Error) {
+void TFWUpdate::LineFailed(const std::string& Why) {
     links_.Router.State().FwStep = FwFailureStep;
-    ShowNote({PortLabel(links_.State, links_.Port1.ComNumber()) + ": " + Error.what(), FwColour::Red});
+    ShowNote({Why, FwColour::Red});
     EndUpdate();
 }
 
