@@ -85,7 +85,8 @@ void TMainForm::ScaleTesterPanel(int M, int D) {
 void TMainForm::SetProtocolReplyDone(std::function<void()> Done) { protocolReplyDone_ = std::move(Done); }
 
 MainPortLink TMainForm::MainLink() {
-    return {ComPortMain, answers_, [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); }};
+    return {ComPortMain, answers_, [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); },
+            [this](std::function<void()> Gone) { protocolPortGone_ = std::move(Gone); }};
 }
 
 void TMainForm::ToolButton4Click() {

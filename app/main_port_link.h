@@ -2,7 +2,7 @@
 // The main window's main port as the settings window uses it for the bus
 // scan and the protocol change: the port, the collection of its answers
 // (see MainPortAnswers), and where the window registers the call that ends
-// each answer.
+// each answer and the call for a device that has gone while it held the port.
 #include <functional>
 
 class TComPort;
@@ -13,4 +13,5 @@ struct MainPortLink {
     MainPortAnswers& Answers;
     // Registers the call at the end of an answer; an empty one removes it.
     std::function<void(std::function<void()>)> SetReplyDone;
+    std::function<void(std::function<void()>)> SetPortGone;
 };

@@ -71,6 +71,10 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
+    ComPort1.SetOnDeviceGone([this](TCustomComPort& CP) {
+        ShowPortGone(link_, CP.ComNumber());
+        Guarded([this] { engine_.Slots.PortGone(); });
+    });
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
     connect(ui_->RECORD1, &QAction::triggered, this, &TPMonitor::RECORD1Click);
     connect(ui_->SETTING1, &QAction::triggered, this, &TPMonitor::SETTING1Click);

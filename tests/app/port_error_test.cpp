@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -13,15 +12,6 @@
 #include "sim/pty_line.h"
 #include "tests/support/device_holder.h"
 
-namespace {
-std::string ThisProgram() {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-}  // namespace
-
 TEST(PortError, NamesThePortAndItsDeviceAndWhoElseHoldsIt) {
     PtyLine line;
     LinkState state;
@@ -29,7 +19,7 @@ TEST(PortError, NamesThePortAndItsDeviceAndWhoElseHoldsIt) {
     const std::string label = "COM3 (" + line.SlavePath() + "): ";
     DeviceHolder other(line.SlavePath());
     ASSERT_TRUE(other.Holding());
-    const std::string heldBy = " (in use by another program: " + ThisProgram() + ", process " +
+    const std::string heldBy = " (in use by another program: " + DeviceHolder::Program() + ", process " +
                                std::to_string(other.Pid()) + ")";
     struct Case {
         std::exception_ptr error;

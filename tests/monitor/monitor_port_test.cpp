@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "sim/controller_models.h"
 #include "tests/support/device_holder.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vanishing_line.h"
 
@@ -68,13 +69,6 @@ protected:
 private:
     static void Keep(const std::exception& e) { Shown().push_back(e.what()); }
 };
-
-std::string ThisProgram() {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
 }  // namespace
 
 TEST_F(MonitorPort, APortThatWillNotOpenIsNamedWithItsDeviceAsEveryToolNamesIt) {
@@ -84,7 +78,7 @@ TEST_F(MonitorPort, APortThatWillNotOpenIsNamedWithItsDeviceAsEveryToolNamesIt) 
         Connect().click();
         ASSERT_TRUE(Stopped());
         EXPECT_EQ(Shown(), std::vector<std::string>{Label() + "ie_Open - device already open" +
-                                                    " (in use by another program: " + ThisProgram() +
+                                                    " (in use by another program: " + DeviceHolder::Program() +
                                                     ", process " + std::to_string(other.Pid()) + ")"});
     }
     Shown().clear();
@@ -92,4 +86,24 @@ TEST_F(MonitorPort, APortThatWillNotOpenIsNamedWithItsDeviceAsEveryToolNamesIt) 
     Connect().click();
     ASSERT_TRUE(Stopped());
     EXPECT_EQ(Shown(), std::vector<std::string>{Label() + "ie_BadId - Specified comport doesn't exist"});
+}
+
+TEST_F(MonitorPort, ADeviceGoneMidPollIsToldOnceTheSlotStopsAndItWorksOnceBack) {
+    Connect().click();
+    ASSERT_TRUE(PumpUntil([&] { return line.Bus().Log().Records().size() >= 5; }));
+    const std::string device = line.Device();
+    line.Pull();
+    ASSERT_TRUE(Stopped());
+    EXPECT_EQ(state.RunningCount, 0);
+    EXPECT_EQ(Connect().text(), QString::fromUtf8(MsgConnect));
+    // Nothing of the program holds the device, so it comes back under its name.
+    EXPECT_EQ(FilesOpenOn(device), 0);
+    PumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Shown(), std::vector<std::string>{Label() + MsgDeviceGone});
+
+    line.Plug();
+    Connect().click();
+    EXPECT_TRUE(PumpUntil([&] { return line.Bus().Log().Records().size() >= 5; }));
+    EXPECT_TRUE(state.SlotRunning[0]);
+    EXPECT_EQ(Shown().size(), 1u);
 }

@@ -5,7 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "sim/pty_line.h"
@@ -40,10 +40,7 @@ TEST(LockHolder, NamesAnotherProgramThatHoldsADeviceButNotThisOne) {
         const auto holder = OtherLockHolder(line.SlavePath());
         ASSERT_TRUE(holder);
         EXPECT_EQ(holder->Pid, other.Pid());
-        std::ifstream comm("/proc/self/comm");
-        std::string self;
-        std::getline(comm, self);
-        EXPECT_EQ(holder->Program, self);  // a child of this test, under its name
+        EXPECT_EQ(holder->Program, DeviceHolder::Program());
     }
     const int fd = open(line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);

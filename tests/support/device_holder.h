@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 class DeviceHolder {
@@ -48,6 +49,13 @@ public:
 
     bool Holding() const { return holding_; }
     pid_t Pid() const { return pid_; }
+    // Its command name: the test's own, which it was forked from.
+    static std::string Program() {
+        std::ifstream comm("/proc/self/comm");
+        std::string name;
+        std::getline(comm, name);
+        return name;
+    }
 
 private:
     pid_t pid_ = -1;

@@ -169,6 +169,11 @@ void TParaCommCopy::pCopyDispatch() {
     Apply(conversation_->ReplyDone(p.Port1Result, reply));
 }
 
+void TParaCommCopy::PortGone() {
+    EndCopy();
+    ShowStatus(PortGoneText(links_.State, links_.Port1.ComNumber()));
+}
+
 void TParaCommCopy::EndCopy() {
     Ui::ParaCommCopyForm& u = *ui_;
     if (conversation_) links_.State.Settings.CommMode = pcMode_;

@@ -245,6 +245,8 @@ void TFWUpdate::LineFailed(const std::string& Why) {
     EndUpdate();
 }
 
+void TFWUpdate::PortGone() { LineFailed(PortGoneText(links_.State, links_.Port1.ComNumber())); }
+
 void TFWUpdate::EndUpdate() {
     conversation_.reset();
     ui_->UpDateBt->setEnabled(true);

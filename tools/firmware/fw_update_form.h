@@ -44,6 +44,7 @@ protected:
 
 private:
     void ReplyDone() override { EvaluateStep(); }
+    void PortGone() override;
 
     // The key of a keyed file, as the user types it.
     int AskFileKey();
