@@ -104,6 +104,7 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
     });
     SetUpTester();
+    SetUpPortGone();
 
     QWidget& panel = *centralWidget();
     design_ = std::make_unique<DesignLayout>(panel);

@@ -122,6 +122,13 @@ private:
                               const char* Suffix);
     void SetPictures();
     void SetUpTester();
+    // What each port does when the device behind it has gone: the tool that
+    // holds it tells the user and ends its conversation, closing the port
+    // (main_form_port_gone.cpp).
+    void SetUpPortGone();
+    void MainPortGone();
+    void TesterPortGone();
+    void Port1Gone();
     // FormShow's share for the tester: the command box items follow the
     // window's height, M / D.
     void ScaleTesterPanel(int M, int D);
@@ -168,6 +175,9 @@ private:
     std::function<void()> runFwUpdate_;
     std::function<void()> runDeviceCopy_;
     std::function<void()> protocolReplyDone_;
+    // The settings window's end of its conversation when the main port's
+    // device has gone; empty while it is not open.
+    std::function<void()> protocolPortGone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;
     // The framing that the SEND text stands in.

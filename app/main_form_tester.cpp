@@ -87,7 +87,8 @@ void TMainForm::SetProtocolReplyDone(std::function<void()> Done) { protocolReply
 
 MainPortLink TMainForm::MainLink() {
     return {ComPortMain, answers_, gateMain_,
-            [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); }};
+            [this](std::function<void()> Done) { SetProtocolReplyDone(std::move(Done)); },
+            [this](std::function<void()> Gone) { protocolPortGone_ = std::move(Gone); }};
 }
 
 void TMainForm::ToolButton4Click() {

@@ -13,6 +13,14 @@ inline constexpr char MsgData[] = "DATA";
 inline constexpr char MsgStop[] = "Stop";
 inline constexpr char MsgRepeat[] = "Repeat";
 
+// A tool's port, after its COM name and device ("COM1 (/dev/ttyUSB0): ").
+inline constexpr char MsgDeviceGone[] =
+    "The device has gone (unplugged or switched off). The port is closed: connect the device and start again.";
+// A port that another program holds: the layer's message + MsgHeldByProgram
+// + its name + MsgProcessNumber + its number + ")".
+inline constexpr char MsgHeldByProgram[] = " (in use by another program: ";
+inline constexpr char MsgProcessNumber[] = ", process ";
+
 // Firmware file and data-file errors
 inline constexpr char MsgFirmwareFileFilter[] = "Redar controller firmware files (*.kv)|*.KV";
 inline constexpr char MsgFileOpenError[] = "Can't perform one of the following file operations: Open, Seek, Read";

@@ -139,3 +139,7 @@ void Port1Router::Deliver(const Port1Outcome& Outcome) {
     if (!Outcome.Done) return;
     if (Port1Client* client = clients_[Index(*Outcome.Done)]) client->ReplyDone();
 }
+
+void Port1Router::PortGone(Port1Tool Tool) {
+    if (Port1Client* client = clients_[Index(Tool)]) client->PortGone();
+}

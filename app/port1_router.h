@@ -96,11 +96,13 @@ struct Port1State {
 };
 
 // A tool's side of the router: TPRecord::ProcessResponse,
-// TFWUpdate::EvaluateStep or TParaCommCopy::pCopyDispatch.
+// TFWUpdate::EvaluateStep or TParaCommCopy::pCopyDispatch; and what the
+// tool does when the device behind the port it holds has gone.
 class Port1Client {
 public:
     virtual ~Port1Client() = default;
     virtual void ReplyDone() = 0;
+    virtual void PortGone() = 0;
 };
 
 struct Port1Outcome {
@@ -155,6 +157,9 @@ public:
     Port1Outcome TimerExpired(uint16_t Handle);
     // Calls the client of the tool whose reply ended, if it is attached.
     void Deliver(const Port1Outcome& Outcome);
+    // The device behind the port has gone while Tool held it: its client,
+    // if attached, is told.
+    void PortGone(Port1Tool Tool);
 
 private:
     // Keeps one byte for Tool; true when its reply is complete.

@@ -120,10 +120,12 @@ TProtocol::TProtocol(LinkState& State, LinkArbiter& Arbiter, MainPortLink Link,
     }
 
     MainPort.SetReplyDone([this] { ProtocolReplyDone(); });
+    MainPort.SetPortGone([this] { MainPortGone(); });
 }
 
 TProtocol::~TProtocol() {
     MainPort.SetReplyDone({});
+    MainPort.SetPortGone({});
     EndConversation();
 }
 
@@ -289,6 +291,16 @@ void TProtocol::EndConversation() {
         ShowLineError(e);
     }
     MainPort.Answers.PortClosed();
+}
+
+void TProtocol::MainPortGone() {
+    ShowPortGone(State, MainPort.Port.ComNumber());
+    if (scan_.ScanRunning)
+        ScanEnded(MsgSearchAborted);
+    else if (change_.Running())
+        ChangeEnded(QString::fromUtf8(MsgDeviceGone));
+    else
+        EndConversation();
 }
 
 std::function<void()> TProtocol::WhileCurrent(std::function<void()> Then) {

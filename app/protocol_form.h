@@ -58,6 +58,9 @@ public:
     void SetStartBtClick();
     // The answer on the main port ended, or its time ran out.
     void ProtocolReplyDone();
+    // The device behind the main port has gone while the window held it:
+    // the user is told and the conversation ends.
+    void MainPortGone();
     // Row: of the result grid, from 1.
     void ResultTableSelectCell(int Row);
     void SETBtClick();

@@ -44,6 +44,12 @@ void DeviceSlots::DropSlot(int Slot) {
     SetDeviceConnected(Slot);
 }
 
+void DeviceSlots::PortGone() {
+    engine_.CloseComPort();
+    engine_.EndTransfers({});
+    for (int slot = 0; slot < SlotCount; ++slot) DropSlot(slot);
+}
+
 void DeviceSlots::ReadAddresses() {
     for (int i = 0; i < SlotCount; ++i) {
         const int address = view_.SlotAddressInput(i);

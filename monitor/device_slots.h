@@ -28,6 +28,9 @@ public:
     // The slot stops running without the user: it does not answer, its
     // model is unknown, or the line could not be opened for it.
     void DropSlot(int Slot);
+    // The device behind the port has gone: the port closes, and every slot
+    // and transfer stops (the window tells the user).
+    void PortGone();
 
 private:
     void ReadAddresses();

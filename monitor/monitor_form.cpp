@@ -22,6 +22,7 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
+#include "app/port_error.h"
 #include "app/scaling.h"
 #include "monitor/adjust_page.h"
 #include "monitor/monitor_form_buffer.h"
@@ -31,7 +32,6 @@
 #include "monitor/trend_sampler.h"
 #include "monitor/trend_scale.h"
 #include "monitor/wheel_guard.h"
-#include "platform/exception_display.h"
 #include "ui_monitor_form.h"
 #include "ui_monitor_page.h"
 
@@ -46,7 +46,7 @@ void TPMonitor::Guarded(F&& Handler) {
     try {
         Handler();
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowPortError(e);
     }
 }
 
@@ -55,6 +55,7 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
       ui_(std::make_unique<Ui::PMonitor>()),
       page_(std::make_unique<Ui::MonitorPage>()),
       state_(State),
+      link_(Link),
       line_(ComPort1, Arbiter, Link.Settings),
       gap_([this] { Guarded([this] { engine_.Requests.GapElapsed(); }); }),
       engine_(State, Link.Settings, line_, gap_, *this, Hooks) {
@@ -70,6 +71,10 @@ TPMonitor::TPMonitor(MonitorState& State, LinkState& Link, LinkArbiter& Arbiter,
     ComPort1.AutoOpen = false;
     ComPort1.SetOnTrigger([this](TCustomComPort& CP, uint16_t Msg, uint16_t TriggerHandle, uint16_t Data) {
         ComPort1Trigger(CP, Msg, TriggerHandle, Data);
+    });
+    ComPort1.SetOnDeviceGone([this](TCustomComPort& CP) {
+        ShowPortGone(link_, CP.ComNumber());
+        Guarded([this] { engine_.Slots.PortGone(); });
     });
     connect(ui_->Close2, &QAction::triggered, this, &TPMonitor::Close2Click);
     connect(ui_->RECORD1, &QAction::triggered, this, &TPMonitor::RECORD1Click);
@@ -313,5 +318,7 @@ void TPMonitor::TellUser(const std::string& Text, const std::string& Caption) {
         },
         Qt::QueuedConnection);
 }
+
+void TPMonitor::ShowPortError(const std::exception& Error) { ::ShowPortError(link_, ComPort1.ComNumber(), Error); }
 
 void TPMonitor::CloseWindow() { close(); }

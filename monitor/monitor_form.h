@@ -114,6 +114,7 @@ public:
     void ShowParameterPanel() override;
     void EnableTrendTimer(bool On) override;
     void TellUser(const std::string& Text, const std::string& Caption = {}) override;
+    void ShowPortError(const std::exception& Error) override;
     void CloseWindow() override;
 
 protected:
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<Ui::MonitorPage> page_;
     std::unique_ptr<PanelControls> panel_;
     MonitorState& state_;
+    const LinkState& link_;
     ComPortLine line_;
     QtGapTimer gap_;
     MonitorEngine engine_;

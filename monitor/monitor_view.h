@@ -3,6 +3,7 @@
 // progress and messages. The window implements it; tests record it. Slot
 // numbers outside 0-3 are ignored; colours are 0x00BBGGRR.
 #include <cstdint>
+#include <exception>
 #include <string>
 
 // The window's menu items that the engine enables or checks; each is the
@@ -61,6 +62,9 @@ public:
     // A message box, shown once the running handler has returned; an empty
     // caption is the program's title.
     virtual void TellUser(const std::string& Text, const std::string& Caption = {}) = 0;
+    // The serial layer's failure on the monitor's port, told as every tool
+    // tells it: the port named by its COM number and device.
+    virtual void ShowPortError(const std::exception& Error) = 0;
     // Closes the window; its FormClose follows.
     virtual void CloseWindow() = 0;
 };

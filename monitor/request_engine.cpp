@@ -7,7 +7,6 @@
 #include "monitor/menu_transfer.h"
 #include "monitor/reply_check.h"
 #include "monitor/request_frame.h"
-#include "platform/exception_display.h"
 #include "serial/triggers.h"
 
 RequestEngine::RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
@@ -67,7 +66,7 @@ bool RequestEngine::OpenComPort() {
             return false;
         }
     } catch (const std::exception& e) {
-        ShowException(e);
+        view_.ShowPortError(e);
         return false;
     }
     try {
@@ -77,7 +76,7 @@ bool RequestEngine::OpenComPort() {
     } catch (const std::exception& e) {
         // A port without its reply timer is of no use: it goes back.
         CloseComPort();
-        ShowException(e);
+        view_.ShowPortError(e);
         return false;
     }
     return true;
@@ -90,7 +89,7 @@ void RequestEngine::CloseComPort() {
         line_.SetTimerTrigger(state_.ReplyTimerHandle, 0, false);
         line_.Close();
     } catch (const std::exception& e) {
-        ShowException(e);
+        view_.ShowPortError(e);
     }
 }
 

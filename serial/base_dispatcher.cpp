@@ -18,6 +18,8 @@ int32_t TBaseDispatcher::InitPort(const std::string& PortName, uint32_t Baud, ui
         FHandlersDeleted = false;
     }
     FClosePending = false;
+    FDeviceGone = false;
+    FDeviceGoneTold = false;
 
     const int32_t handle = OpenCom(PortName, InSize, OutSize);
     FPortHandle = handle;

@@ -230,6 +230,9 @@ protected:
     bool OutputWaiting();
     void ClearOutputRing();
     bool InRingFull();
+    // The device has gone: the handlers are told once, by the next pass that
+    // may deliver.
+    void DeviceGone() { FDeviceGone = true; }
     // The dispatch thread's last acts after a close asked for by a handler.
     void CloseFinished();
     // A dispatcher handed over by Release, to be freed by its dispatch
@@ -289,6 +292,9 @@ private:
     std::unique_ptr<TBaseDispatcher> FSelf;
     // Bytes were handed to the device since the line settings last changed.
     std::atomic<bool> FHandedOver{false};
+    // The device has gone, and whether the handlers were told (the pass only).
+    std::atomic<bool> FDeviceGone{false};
+    bool FDeviceGoneTold = false;
 
     // Guarded by FDataSection.
     uint32_t FLineErrors = 0;

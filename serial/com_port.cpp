@@ -231,7 +231,7 @@ void TCustomComPort::UpdateHandlerFlag() {
 bool TCustomComPort::AnyTriggerEvent() const {
     return FOnTrigger || FOnTriggerAvail || FOnTriggerData || FOnTriggerStatus || FOnTriggerTimer ||
            FOnTriggerLineError || FOnTriggerModemStatus || FOnTriggerOutbuffFree || FOnTriggerOutbuffUsed ||
-           FOnTriggerOutSent;
+           FOnTriggerOutSent || FOnDeviceGone;
 }
 
 // Runs on the user-interface thread (without one, on the layer's). The port
@@ -240,7 +240,7 @@ bool TCustomComPort::AnyTriggerEvent() const {
 // destroy the component: its window then says so, and nothing here touches
 // the component any more.
 void TCustomComPort::WindowProc(const TNotifyWindow& Window, uint32_t Msg, uint32_t wParam, int32_t lParam) {
-    if ((Msg < TriggerAvailMsg || Msg > TriggerStatusMsg) && Msg != ClosePendingMsg) return;
+    if ((Msg < TriggerAvailMsg || Msg > TriggerStatusMsg) && Msg != ClosePendingMsg && Msg != DeviceGoneMsg) return;
     const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(lParam) >> 16);
     {
         std::lock_guard lock(PortList().Lock());
@@ -255,6 +255,10 @@ void TCustomComPort::WindowProc(const TNotifyWindow& Window, uint32_t Msg, uint3
                 FReopenPending = false;
                 InitPort();
             }
+            return;
+        }
+        if (Msg == DeviceGoneMsg) {
+            DeviceGone();
             return;
         }
         const uint16_t handle = static_cast<uint16_t>(wParam);
@@ -317,6 +321,7 @@ void TCustomComPort::TriggerModemStatus() { Raise(FOnTriggerModemStatus, *this);
 void TCustomComPort::TriggerOutbuffFree() { Raise(FOnTriggerOutbuffFree, *this); }
 void TCustomComPort::TriggerOutbuffUsed() { Raise(FOnTriggerOutbuffUsed, *this); }
 void TCustomComPort::TriggerOutSent() { Raise(FOnTriggerOutSent, *this); }
+void TCustomComPort::DeviceGone() { Raise(FOnDeviceGone, *this); }
 
 #define TCCOMM_EVENT_SETTER(Name, Type) \
     void TCustomComPort::Set##Name(Type E) { \
@@ -333,4 +338,5 @@ TCCOMM_EVENT_SETTER(OnTriggerModemStatus, TNotifyEvent)
 TCCOMM_EVENT_SETTER(OnTriggerOutbuffFree, TNotifyEvent)
 TCCOMM_EVENT_SETTER(OnTriggerOutbuffUsed, TNotifyEvent)
 TCCOMM_EVENT_SETTER(OnTriggerOutSent, TNotifyEvent)
+TCCOMM_EVENT_SETTER(OnDeviceGone, TNotifyEvent)
 #undef TCCOMM_EVENT_SETTER

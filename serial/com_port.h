@@ -140,6 +140,9 @@ public:
     void SetOnTriggerOutbuffFree(TNotifyEvent E);
     void SetOnTriggerOutbuffUsed(TNotifyEvent E);
     void SetOnTriggerOutSent(TNotifyEvent E);
+    // The device behind the open port has gone (unplugged, switched off):
+    // raised once; the port stays open until its owner closes it.
+    void SetOnDeviceGone(TNotifyEvent E);
 
     // Triggers.
     uint16_t AddDataTrigger(const std::string& Data, bool IgnoreCase);
@@ -214,6 +217,7 @@ protected:
     virtual void TriggerOutbuffFree();
     virtual void TriggerOutbuffUsed();
     virtual void TriggerOutSent();
+    virtual void DeviceGone();
     virtual void PortOpen();
     virtual void PortClose();
     virtual void InitPort();
@@ -270,6 +274,7 @@ private:
     TTriggerHandleEvent FOnTriggerData, FOnTriggerStatus, FOnTriggerTimer;
     TTriggerLineErrorEvent FOnTriggerLineError;
     TNotifyEvent FOnTriggerModemStatus, FOnTriggerOutbuffFree, FOnTriggerOutbuffUsed, FOnTriggerOutSent;
+    TNotifyEvent FOnDeviceGone;
 
     std::atomic<TPortState> FPortState{psClosed};
     std::unique_ptr<TBaseDispatcher> FDispatcher;

@@ -415,6 +415,11 @@ bool TBaseDispatcher::DispatchPass() {
         }
         while (!FClosePending && (CheckStatusTriggers() || CheckTimerTriggers())) {
         }
+        // After what came before it went.
+        if (FDeviceGone && !FDeviceGoneTold && !FClosePending) {
+            FDeviceGoneTold = true;
+            SendNotify(DeviceGoneMsg, 0, 0);
+        }
     }
     ResetStatusHits();
     return drained;

@@ -224,7 +224,8 @@ bool TPosixDispatcher::ExclusivePass() {
 // receive ring full the bytes wait in the device until the reader has made
 // room; a pass that left bytes there is followed by another as soon as there
 // is. A line whose far side is gone reports a hang-up for ever: the thread
-// then ends, as on a failed wait, and the port is closed the usual way.
+// then ends, as on a failed wait, and the dispatch thread tells the owner,
+// who closes the port the usual way.
 void TPosixDispatcher::ComThread() {
     bool drained = true;
     while (!FKillThreads && !FClosePending) {
@@ -242,6 +243,11 @@ void TPosixDispatcher::ComThread() {
             if (!(fds[1].revents & POLLIN)) continue;
         }
         drained = ExclusivePass();
+        if (FDevice.HungUp()) break;
+    }
+    if (!FKillThreads && !FClosePending) {
+        DeviceGone();
+        FGeneral.Set();
     }
     ThreadGone(false);
 }

@@ -10,6 +10,9 @@ constexpr uint32_t TriggerAvailMsg = 0x7E01;
 constexpr uint32_t TriggerDataMsg = 0x7E02;
 constexpr uint32_t TriggerTimerMsg = 0x7E03;
 constexpr uint32_t TriggerStatusMsg = 0x7E04;
+// The device behind the port has gone (a USB adapter pulled, the far side of
+// a pseudo-terminal closed): told once, both arguments 0.
+constexpr uint32_t DeviceGoneMsg = 0x7E05;
 constexpr uint32_t ClosePendingMsg = 0x7E0A;
 
 // The built-in data-available trigger.

@@ -57,5 +57,5 @@ PortOpenFailure PortMissing(int ComPort) { return {"COM Port " + std::to_string(
 PortOpenFailure OpenFailureOf(const LinkState& State, int ComPort, const std::exception& Error) {
     const auto* serial = dynamic_cast<const ESerialException*>(&Error);
     if (serial && serial->ErrorCode == secBadId) return PortMissing(ComPort);
-    return {PortLabel(State, ComPort) + ": " + Error.what(), false};
+    return {PortErrorText(State, ComPort, Error), false};
 }

@@ -31,6 +31,7 @@
 #include "sim/pty_line.h"
 #include "sim/sim_bus.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/open_files.h"
 #include "tests/support/tcsim_process.h"
 #include "ui_protocol_form.h"
 
@@ -468,6 +469,61 @@ TEST_F(DetectPanel, EveryWayAProtocolChangeEndsGivesTheLineBack) {
         window.reset();
     }
     EXPECT_TRUE(Exceptions().empty());
+}
+
+// The device behind the port goes away (the simulator ends, as an adapter
+// pulled out) while a probe or a write waits for its answer.
+TEST_F(DetectPanel, ADeviceGoneEndsTheConversationOnceAndItWorksOnceBack) {
+    FaultSet silent;
+    silent.Silent = true;
+    const std::string told = "COM1 (" + state.ComPath[1] + "): " + MsgDeviceGone;
+    const struct Case {
+        const char* name;
+        ProtocolDialogKind mode;
+        std::function<void()> start;
+        std::string says;
+        std::function<bool()> worksAgain;
+    } cases[] = {
+        {"the scan", ProtocolDialogKind::PcSettings,
+         [this] {
+             ui().AutoDetectBt->click();
+             ui().SetStartBt->click();
+         },
+         "Search abort,Found 0 items",
+         [this] { return Holding() && bus->Log().WaitFor(1, 5s); }},
+        {"the protocol change", ProtocolDialogKind::ControllerProtocol,
+         [this] {
+             ui().AfterAddr->setText("2");
+             ui().SETBt->click();
+         },
+         MsgDeviceGone, [this] { return Says(QString::fromUtf8(MsgProtocolChangeSuccess)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exceptions().clear();
+        NewLine();
+        AddStation(1, Line(9600, FrameMode::Ascii), silent);
+        Open(c.mode);
+        c.start();
+        ASSERT_TRUE(bus->Log().WaitFor(1, 5s));
+        const std::string device = bus->SlavePath();
+        bus.reset();
+        EXPECT_TRUE(Says(QString::fromStdString(c.says)));
+        EXPECT_TRUE(LineFree());
+        EXPECT_EQ(FilesOpenOn(device), 0);
+        EXPECT_EQ(ui().SetStartBt->text(), "START");
+        EXPECT_TRUE(ui().DetectPL->isEnabled());
+        EXPECT_EQ(Exceptions(), std::vector<std::string>{told});
+
+        NewLine();
+        AddStation(1, Line(9600, FrameMode::Ascii));
+        bus->Start();
+        c.start();
+        EXPECT_TRUE(c.worksAgain());
+        window.reset();
+        EXPECT_TRUE(LineFree());
+        EXPECT_EQ(Exceptions().size(), 1u);
+    }
 }
 
 namespace {

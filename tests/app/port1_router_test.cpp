@@ -16,6 +16,7 @@ constexpr uint16_t CopyHandle = 10;
 
 struct CountingClient : Port1Client {
     void ReplyDone() override { ++calls; }
+    void PortGone() override {}
     int calls = 0;
 };
 

@@ -75,7 +75,7 @@ protected:
 
     fs::path SettingsFile() const { return dir / SettingsFileName; }
     // The main port without a main window: nothing comes back on it.
-    MainPortLink Link() { return {port, answers, gate, [](std::function<void()>) {}}; }
+    MainPortLink Link() { return {port, answers, gate, [](std::function<void()>) {}, [](std::function<void()>) {}}; }
 
     QTemporaryDir tempDir;
     const fs::path dir = tempDir.path().toStdString();

@@ -12,6 +12,7 @@
 
 #include "monitor/monitor_line.h"
 #include "monitor/monitor_view.h"
+#include "platform/exception_display.h"
 
 class FakeLine : public MonitorLine {
 public:
@@ -97,6 +98,7 @@ public:
     void ShowParameterPanel() override { ++parameterPanelShown; }
     void EnableTrendTimer(bool On) override { trendTimer = On; }
     void TellUser(const std::string& Text, const std::string& Caption) override { told.push_back({Text, Caption}); }
+    void ShowPortError(const std::exception& Error) override { ShowException(Error); }
     void CloseWindow() override { ++closed; }
 
     bool Enabled(MonitorMenu Item) const {

@@ -16,6 +16,7 @@
 #include "serial/exceptions.h"
 #include "sim/pty_line.h"
 #include "tests/serial/self_destroying_port.h"
+#include "tests/support/open_files.h"
 #include "tests/support/event_loop.h"
 
 using namespace std::chrono_literals;
@@ -174,6 +175,30 @@ TEST_F(ComPortTest, ClosingFromInsideTheHandlerFinishesOnceTheLoopTurns) {
     TComPort other;  // the device was let go: anyone may open it
     other.SetComNumber(1);
     EXPECT_EQ(OpenError(other), 0);
+}
+
+TEST_F(ComPortTest, ADeviceThatGoesAwayIsToldOnceAndClosingThenLetsItGo) {
+    TComPort port;
+    port.SetComNumber(1);
+    int gone = 0;
+    port.SetOnDeviceGone([&](TCustomComPort& cp) {
+        ++gone;
+        cp.SetOpen(false);
+    });
+    port.SetOpen(true);
+    const std::string device = line.SlavePath();
+    line.CloseFarSide();
+    EXPECT_TRUE(PumpUntil([&] { return port.PortState() == psClosed; }));
+    PumpFor(200ms);
+    EXPECT_EQ(gone, 1);
+    // Nothing holds the device, so it comes back under its name.
+    EXPECT_EQ(FilesOpenOn(device), 0);
+
+    PtyLine back;
+    Ports("1=" + back.SlavePath());
+    EXPECT_EQ(OpenError(port), 0);
+    port.PutString("again");
+    EXPECT_EQ(back.ReadFor(5, 5s), "again");
 }
 
 TEST_F(ComPortTest, AReopenAskedForDuringTheCloseIsCarriedOut) {

@@ -39,6 +39,11 @@ public:
         std::lock_guard lock(FLock);
         return FData;
     }
+    // Whether the device-gone notification came Times times within Limit.
+    bool Gone(int Times, std::chrono::milliseconds Limit) {
+        std::unique_lock lock(FLock);
+        return FChanged.wait_for(lock, Limit, [&] { return FGone == Times; }) && FGone == Times;
+    }
     std::atomic<bool> CloseInHandler{false};
 
 private:
@@ -52,6 +57,7 @@ private:
             std::lock_guard lock(c.FLock);
             c.FData += got;
             if (Msg == TriggerTimerMsg) c.FTimers.push_back(Handle);
+            if (Msg == DeviceGoneMsg) ++c.FGone;
         }
         if (c.CloseInHandler) c.FD.DonePort();
         c.FChanged.notify_all();
@@ -62,6 +68,7 @@ private:
     std::condition_variable FChanged;
     std::string FData;
     std::vector<uint32_t> FTimers;
+    int FGone = 0;
 };
 
 std::string Bytes(size_t n, int seed) {
@@ -222,14 +229,17 @@ TEST(PosixDispatcher, ClosingWhileTheFarSideIsSilentJoinsEveryThread) {
     EXPECT_LT(d.PortHandle(), 0);
 }
 
-TEST(PosixDispatcher, AFarSideThatGoesAwayEndsTheLineEventsAndTheCloseStillWorks) {
+TEST(PosixDispatcher, AFarSideThatGoesAwayIsToldOnceAndTheCloseStillWorks) {
     auto line = std::make_unique<PtyLine>();
     TPosixDispatcher d(nullptr);
     ASSERT_EQ(Open(d, *line), 0);
+    Collector in(d);
     ASSERT_EQ(d.PutString("hello"), 0);
     line->CloseFarSide();
     EXPECT_TRUE(Eventually([&] { return d.ThreadCount() == 2; }));  // the line-event thread ended
+    EXPECT_TRUE(in.Gone(1, 10s));
     EXPECT_EQ(d.PutString("more"), 0);  // nothing hangs on the dead line
+    EXPECT_FALSE(in.Gone(2, 300ms));
     d.DonePort();
     EXPECT_EQ(d.ThreadCount(), 0);
 }

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/message_strings.h"
 #include "sim/controller_models.h"
 #include "sim/protocol_setup.h"
 #include "tests/app/modal_watch.h"
+#include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/vanishing_line.h"
 #include "tests/tools/copy_packages.h"
 #include "tests/tools/second_port_rig.h"
 #include "tools/device_copy/para_comm_copy_form.h"
@@ -290,3 +293,40 @@ TEST_F(DeviceCopyTest, ARefusedFileLeavesNothingToStart) {
     }
 }
 }  // namespace
+
+namespace {
+// A model C controller behind a device name that can go away; it hears
+// every request and keeps quiet until told otherwise.
+class DeviceCopyGone : public DeviceCopyTest {
+protected:
+    DeviceCopyGone() { PointCom1At(line.Path()); }
+
+    static void Quiet(SimBus& Bus) {
+        StationOptions options;
+        options.Model = ControllerModel::C;
+        options.Faults.Silent = true;
+        Bus.AddStation(MakeStation(options));
+    }
+
+    VanishingLine line{dir.path().toStdString(), Quiet};
+};
+}  // namespace
+
+TEST_F(DeviceCopyGone, ADeviceGoneMidCopyEndsItSayingWhyAndItRunsOnceBack) {
+    Load(PackageBytes(PackageDraft{}));
+    U().SetStartBt->click();
+    ASSERT_TRUE(line.Bus().Log().WaitFor(1, 5s));
+    const std::string device = line.Device();
+    line.Pull();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().Label2->text().toStdString(), "COM1 (" + line.Path() + "): " + MsgDeviceGone);
+    EXPECT_EQ(FilesOpenOn(device), 0);
+    EXPECT_EQ(state.Settings.CommMode, CommMode::Ascii);
+
+    line.Plug();
+    line.Bus().Edit(1, [](Station& s) { s.Faults() = {}; });
+    U().SetStartBt->click();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().Label2->text(), "DOR Download Completed!");
+    EXPECT_TRUE(Exceptions().empty());
+}

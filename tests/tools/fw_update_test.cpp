@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "app/disp_update_form.h"
+#include "app/message_strings.h"
 #include "tests/app/modal_watch.h"
+#include "tests/support/open_files.h"
+#include "tests/support/vanishing_line.h"
 #include "tests/tools/firmware_files.h"
 #include "tests/tools/modal_answer.h"
 #include "tests/tools/second_port_rig.h"
@@ -316,3 +319,46 @@ TEST_F(FwUpdateTest, AFileThatCannotBeReadSaysSoAndLeavesUpdateOff) {
     EXPECT_FALSE(U().UpDateBt->isEnabled());
 }
 }  // namespace
+
+namespace {
+// A ZUR waiting in its boot loader, behind a device name that can go away.
+class FwUpdateGone : public FwUpdateTest {
+protected:
+    FwUpdateGone() { PointCom1At(line.Path()); }
+
+    static void Quiet(SimBus& Bus) {
+        Bus.AddBootLoader(BootStart::Now);
+        Bus.EditBootLoader([](BootLoader& b) { b.Faults().Line.Silent = true; });
+    }
+    bool BootAsked() {
+        return PumpUntil([&] {
+            bool asked = false;
+            line.Bus().EditBootLoader([&](BootLoader& b) { asked = !b.Log().empty(); });
+            return asked;
+        });
+    }
+
+    VanishingLine line{dir.path().toStdString(), Quiet};
+};
+}  // namespace
+
+TEST_F(FwUpdateGone, ADeviceGoneMidUpdateEndsItSayingWhyAndItRunsOnceBack) {
+    FirmwareDraft draft;
+    draft.Records = SampleRecords(2);
+    OpenFile(draft);
+    U().UpDateBt->click();
+    ASSERT_TRUE(BootAsked());
+    const std::string device = line.Device();
+    line.Pull();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().ErrMess->text().toStdString(), "COM1 (" + line.Path() + "): " + MsgDeviceGone);
+    EXPECT_EQ(U().ErrMess->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(FilesOpenOn(device), 0);
+    EXPECT_TRUE(Exceptions().empty());
+
+    line.Plug();
+    line.Bus().EditBootLoader([](BootLoader& b) { b.Faults() = {}; });
+    U().UpDateBt->click();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().ErrMess->text(), "Program update successed");
+}

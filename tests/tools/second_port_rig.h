@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/com_list.h"
 #include "app/comm_settings.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
@@ -46,6 +47,12 @@ protected:
         return {state, arbiter, main->ComPort1, main->Port1(), main->Gate1(),
                 [this]() -> QFileDialog& { return main->OpenDialog1(); },
                 [this]() -> QFileDialog& { return main->SaveDialog1(); }};
+    }
+
+    // COM1 is the device at Path from now on, for the tools and their messages.
+    void PointCom1At(const std::string& Path) {
+        setenv("TCCOMM_PORTS", ("1=" + Path).c_str(), 1);
+        FillComList(state, PortCatalog("1=" + Path, "/nonexistent", "/dev"));
     }
 
     void UseSettings(int32_t Code) {

@@ -7,6 +7,7 @@
 #include "app/file_dialogs.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "app/port_error.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "serial/com_port.h"
@@ -150,7 +151,7 @@ void TParaCommCopy::pSendCopyCmd(const std::vector<uint8_t>& Frame) {
     u.RecvCopyEdit->clear();
     SendOnSecondPort(links_, Port1Tool::DeviceCopy, Frame, [this](const std::exception& e) {
         EndCopy();
-        ShowStatus(PortLabel(links_.State, links_.Port1.ComNumber()) + ": " + e.what());
+        ShowStatus(PortErrorText(links_.State, links_.Port1.ComNumber(), e));
     });
 }
 
@@ -160,6 +161,11 @@ void TParaCommCopy::pCopyDispatch() {
     const auto reply = links_.Router.Reply(Port1Tool::DeviceCopy);
     ui_->RecvCopyEdit->setText(QString::fromLatin1(CopyFrameText(links_.State.Settings.CommMode, reply)));
     Apply(conversation_->ReplyDone(p.Port1Result, reply));
+}
+
+void TParaCommCopy::PortGone() {
+    EndCopy();
+    ShowStatus(PortGoneText(links_.State, links_.Port1.ComNumber()));
 }
 
 void TParaCommCopy::EndCopy() {

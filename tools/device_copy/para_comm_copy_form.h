@@ -46,6 +46,8 @@ protected:
 
 private:
     void ReplyDone() override { pCopyDispatch(); }
+    // The copy ends, saying why.
+    void PortGone() override;
 
     CopyChoices Choices() const;
     // Opens the port at Line; false, with the reason in Label2, when it

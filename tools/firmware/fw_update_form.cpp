@@ -10,6 +10,7 @@
 #include "app/file_dialogs.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
+#include "app/port_error.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/port_setup.h"
@@ -212,7 +213,9 @@ void TFWUpdate::Apply(const FwOutcome& Outcome) {
 }
 
 void TFWUpdate::Send(const std::vector<uint8_t>& Frame) {
-    SendOnSecondPort(links_, Port1Tool::Firmware, Frame, [this](const std::exception& e) { LineFailed(e); });
+    SendOnSecondPort(links_, Port1Tool::Firmware, Frame, [this](const std::exception& e) {
+        LineFailed(PortErrorText(links_.State, links_.Port1.ComNumber(), e));
+    });
 }
 
 void TFWUpdate::SwitchToBootLoader() {
@@ -220,7 +223,7 @@ void TFWUpdate::SwitchToBootLoader() {
     try {
         SetBootLoaderLine(links_.Port1);
     } catch (const std::exception& e) {
-        LineFailed(e);
+        LineFailed(PortErrorText(links_.State, links_.Port1.ComNumber(), e));
         return;
     }
     auto* box = new TDISPUPDATE(FwReadyBox, this);
@@ -231,11 +234,13 @@ void TFWUpdate::SwitchToBootLoader() {
     box->open();
 }
 
-void TFWUpdate::LineFailed(const std::exception& Error) {
+void TFWUpdate::LineFailed(const std::string& Why) {
     links_.Router.State().FwStep = FwFailureStep;
-    ShowNote({PortLabel(links_.State, links_.Port1.ComNumber()) + ": " + Error.what(), FwColour::Red});
+    ShowNote({Why, FwColour::Red});
     EndUpdate();
 }
+
+void TFWUpdate::PortGone() { LineFailed(PortGoneText(links_.State, links_.Port1.ComNumber())); }
 
 void TFWUpdate::EndUpdate() {
     conversation_.reset();

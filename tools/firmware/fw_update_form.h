@@ -44,6 +44,7 @@ protected:
 
 private:
     void ReplyDone() override { EvaluateStep(); }
+    void PortGone() override;
 
     // The key of a keyed file, as the user types it.
     int AskFileKey();
@@ -63,8 +64,9 @@ private:
     void SwitchToBootLoader();
     // Success or failure: the buttons back, the port closed, the line free.
     void EndUpdate();
-    // The serial layer failed on the line: the update ends and says why.
-    void LineFailed(const std::exception& Error);
+    // The line failed (the serial layer's error, the device gone): the
+    // update ends and says Why.
+    void LineFailed(const std::string& Why);
     void ShowNote(const FwNote& Note);
 
     std::unique_ptr<Ui::FwUpdateForm> ui_;

@@ -10,7 +10,9 @@
 
 #include "app/message_box.h"
 #include "app/message_strings.h"
+#include "app/port_error.h"
 #include "app/scaling.h"
+#include "serial/com_port.h"
 #include "tools/recorder/chart_box.h"
 #include "tools/recorder/recorder_colours.h"
 #include "tools/recorder/sweep.h"
@@ -92,6 +94,12 @@ TPRecord::TPRecord(const ToolLinks& Links, RecorderState& State, QWidget* Parent
 }
 
 TPRecord::~TPRecord() { links_.Router.Detach(Port1Tool::Recorder); }
+
+void TPRecord::PortGone() {
+    ShowPortGone(links_.State, links_.Port1.ComNumber());
+    ClearFailures(s_);
+    StopRecording();
+}
 
 void TPRecord::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);

@@ -95,6 +95,8 @@ protected:
 
 private:
     void ReplyDone() override { ProcessResponse(); }
+    // The recording ends with what it has, and the user is told why.
+    void PortGone() override;
     std::string MaxScaleText() const override;
     std::string MinScaleText() const override;
     void ShowScale(const std::string& Max, const std::string& Min) override;
