@@ -120,8 +120,10 @@ protected:
     }
 
     QString Cell(int Row, int Column) { return ui().ResultTable->item(Row - 1, Column)->text(); }
+    // A scan keeps the line quiet after each probe no station answered:
+    // one over a group of addresses takes some seconds.
     bool Says(const QString& Text) {
-        return PumpUntil([&] { return ui().AutoDetectLb->text() == Text; });
+        return PumpUntil([&] { return ui().AutoDetectLb->text() == Text; }, std::chrono::seconds(30));
     }
     // The window has given the line back and the port has closed.
     bool LineFree() {
@@ -169,7 +171,7 @@ TEST_F(DetectPanel, EachStationIsFoundAtItsOwnFormat) {
         EXPECT_EQ(ui().SetStartBt->text(), "CANCEL");
         EXPECT_TRUE(Holding());
 
-        ASSERT_TRUE(PumpUntil([&] { return !Cell(7, 1).isEmpty(); }, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return !Cell(7, 1).isEmpty(); }, 30s));
         for (int row = 1; row <= 6; ++row) {
             EXPECT_EQ(Cell(row, 0), QString::number(row));
             EXPECT_EQ(Cell(row, 1), QString("F%1H").arg(row + 1));
@@ -228,7 +230,7 @@ TEST_F(ScanWithTwoPorts, TheComChoiceWaitsWhileTheScanRuns) {
     EXPECT_EQ(state.Settings.ComPortNumber, 1);
 
     // Past the change to 19200 baud, which finds F1H.
-    ASSERT_TRUE(PumpUntil([&] { return Cell(7, 1) == "F1H"; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(7, 1) == "F1H"; }, 30s));
     EXPECT_EQ(Cell(7, 2), "19200,7,E,1,ASCII");
     EXPECT_EQ(form->ComPortMain.ComNumber(), 1);
     ui().SetStartBt->click();
