@@ -28,8 +28,13 @@ public:
     std::string Device() const { return bus_ ? bus_->SlavePath() : std::string(); }
     SimBus& Bus() { return *bus_; }
 
-    // The simulator ends: the program's side of the line hangs up.
-    void Pull() { bus_.reset(); }
+    // The simulator ends: the program's side of the line hangs up, and the
+    // name goes, as the system takes an adapter's name away (left, it could
+    // point at another program's pseudo-terminal of the same number).
+    void Pull() {
+        bus_.reset();
+        std::filesystem::remove(path_);
+    }
     // A new simulator, behind the same name.
     void Plug() {
         bus_ = std::make_unique<SimBus>();
