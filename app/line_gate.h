@@ -1,5 +1,5 @@
 #pragma once
-// Holds a tool's next request until its line allows it (see
+// Holds a tool's next request until its port's line allows it (see
 // app/line_discipline.h): the request goes at once when the line is quiet,
 // else from the gate's timer on the user-interface thread, which is never
 // held up meanwhile.
@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <functional>
 
+class LineDiscipline;
+class TCustomComPort;
+struct CommSettings;
+
 class LineGate {
 public:
-    // WaitMs: how long the line wants the next request to wait, 0 when it
-    // may go now.
-    explicit LineGate(std::function<int()> WaitMs);
+    // Line keeps the discipline of Port, set up as the port is and framed
+    // as Settings say.
+    LineGate(TCustomComPort& Port, LineDiscipline& Line, const CommSettings& Settings);
     LineGate(const LineGate&) = delete;
     LineGate& operator=(const LineGate&) = delete;
 
@@ -27,7 +31,12 @@ public:
 private:
     void Try();
 
-    std::function<int()> waitMs_;
+    // How long the line wants the next request to wait; 0: it may go now.
+    int WaitMs();
+
+    TCustomComPort& port_;
+    LineDiscipline& line_;
+    const CommSettings& settings_;
     std::function<void()> pending_;
     int64_t notBefore_ = 0;
     QTimer timer_;

@@ -18,7 +18,6 @@
 #include "app/message_box.h"
 #include "app/message_strings.h"
 #include "app/pictures.h"
-#include "app/port_setup.h"
 #include "app/port_error.h"
 #include "app/scaling.h"
 #include "serial/triggers.h"
@@ -77,10 +76,8 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
       settings_(State, std::move(SettingsDir)),
       answers_(State),
       port1_(State.Settings),
-      gate1_([this] { return port1_.WaitMs(LineOfPort(ComPort1, state_.Settings.CommMode), UnreadOf(ComPort1)); }),
-      gateMain_([this] {
-          return answers_.WaitMs(LineOfPort(ComPortMain, state_.Settings.CommMode), UnreadOf(ComPortMain));
-      }) {
+      gate1_(ComPort1, port1_.Line(), State.Settings),
+      gateMain_(ComPortMain, answers_.Line(), State.Settings) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

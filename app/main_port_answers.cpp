@@ -35,11 +35,6 @@ void MainPortAnswers::PortClosed() {
     answerDue_ = false;
 }
 
-int MainPortAnswers::WaitMs(const CommSettings& Line, uint32_t Unread) {
-    line_.SetLine(Line);
-    return line_.WaitMs(Unread);
-}
-
 void MainPortAnswers::RequestSent(MainPortListener For, size_t Bytes, int AnswerMs) {
     Clear();
     if (For == MainPortListener::Tester) state_.TerminalAwaiting = true;

@@ -15,8 +15,8 @@
 // triggers and hands their handles to PortOpened.
 //
 // The line's discipline (app/line_discipline.h) is kept here, where every
-// byte on the main port passes: a request goes when WaitMs allows it (the
-// main window's gate holds it), bytes that come while no answer is due
+// byte on the main port passes: a request goes when its Line allows it
+// (the main window's gate holds it), bytes that come while no answer is due
 // belong to no request and are dropped, and a time-out, or an answer the
 // settings window finds unsound (Failed), keeps the line quiet a while.
 #include <cstddef>
@@ -64,9 +64,9 @@ public:
     void PortOpened(uint16_t RespTimer, uint16_t ScanTimer);
     void PortClosed();
 
-    // How long the next request must wait on the port set up for Line, with
-    // Unread bytes not yet handed over; 0: it may go now.
-    int WaitMs(const CommSettings& Line, uint32_t Unread);
+    // The discipline of the main port's line, which the main window's gate
+    // asks before each request.
+    LineDiscipline& Line() { return line_; }
     // A request of Bytes bytes went out for the tester or the settings
     // window, its answer given AnswerMs: the answer starts afresh.
     void RequestSent(MainPortListener For, size_t Bytes, int AnswerMs);

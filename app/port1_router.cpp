@@ -29,11 +29,6 @@ Port1Router::Port1Router(const CommSettings& Settings, const platform::Clock& Cl
 
 void Port1Router::PortOpened() { line_.Reset(); }
 
-int Port1Router::WaitMs(const CommSettings& Line, uint32_t Unread) {
-    line_.SetLine(Line);
-    return line_.WaitMs(Unread);
-}
-
 void Port1Router::Sent(Port1Tool Tool, size_t Bytes) {
     line_.Sent(Bytes, static_cast<int>(Ticks(Tool) * TickMs));
 }

@@ -9,7 +9,7 @@
 //  1. It opens ComPort1 through the link arbiter, adds its timer trigger,
 //     keeps the handle in its field of Port1State (RecorderTimer, FwTimer,
 //     CopyTimer) and attaches its Port1Client.
-//  2. For each request, once the line allows it (WaitMs, the line's
+//  2. For each request, once the line allows it (Line, the line's
 //     discipline; tools/second_port.h sends through the main window's gate):
 //     Expect(its tool), which zeroes its count and makes it the one current
 //     waiter, with its timer handle; then it arms its timer with its ticks
@@ -132,9 +132,9 @@ public:
 
     // The port was opened: nothing has been on its line yet.
     void PortOpened();
-    // How long the next request must wait on the port set up for Line, with
-    // Unread bytes not yet handed over; 0: it may go now.
-    int WaitMs(const CommSettings& Line, uint32_t Unread);
+    // The discipline of the port's line, which the main window's gate asks
+    // before each request.
+    LineDiscipline& Line() { return line_; }
 
     // A request of Tool goes out: its count starts at 0 and it is the
     // waiter. False, with nothing changed, while a tool of higher priority

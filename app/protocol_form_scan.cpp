@@ -12,9 +12,8 @@
 #include <exception>
 #include <string>
 
-#include "app/main_port_answers.h"
-
 #include "app/link_state.h"
+#include "app/main_port_answers.h"
 #include "app/message_strings.h"
 #include "app/protocol_form.h"
 #include "ui_protocol_form.h"

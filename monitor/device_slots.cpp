@@ -29,7 +29,6 @@ void DeviceSlots::RunBt0Click(int Slot) {
         s.SlotRunning[Slot] = true;
         s.SlotNeedsIdent[Slot] = true;
         s.NoAnswerRun[Slot] = 0;
-        s.RefusedStages[Slot] = 0;
         ForgetController(s, Slot);
     }
     s.RunningCount = CountRunning(s);
@@ -147,7 +146,6 @@ void DeviceSlots::ComAddr0Change(int Slot) {
     MonitorState& s = state_;
     if (!SlotRuns(s, Slot)) return;
     s.SlotNeedsIdent[Slot] = true;
-    s.RefusedStages[Slot] = 0;
     ForgetController(s, Slot);
     ReadAddresses();
     if (Slot != s.SelectedSlot) return;

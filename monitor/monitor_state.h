@@ -229,6 +229,7 @@ inline void ForgetController(MonitorState& S, int Slot) {
     if (!IsSlot(Slot)) return;
     static const MonitorState fresh;
     auto reset = [&](auto MonitorState::*Field) { (S.*Field)[Slot] = (fresh.*Field)[Slot]; };
+    reset(&MonitorState::RefusedStages);
     reset(&MonitorState::FirmwareVersion);
     reset(&MonitorState::DecimalPoint);
     reset(&MonitorState::DecimalPointChosen);

@@ -136,12 +136,12 @@ TEST_F(MainPortAnswersTest, BytesForNobodyAreDropped) {
 }
 
 TEST_F(MainPortAnswersTest, WhatComesWhenNoAnswerIsDueIsDroppedAndTheLineMustBeQuietAfterIt) {
-    CommSettings line;
-    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    answers.Line().SetLine(CommSettings{});
+    EXPECT_EQ(answers.Line().WaitMs(0), 0);
     // The time-out: the line stays quiet for the answer's time after it.
     clock.Advance(990);
     EXPECT_TRUE(answers.TimerExpired(Resp).TesterDone);
-    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+    EXPECT_EQ(answers.Line().WaitMs(0), 990);
     // Its answer, late: shown nowhere, and the quiet starts again.
     clock.Advance(400);
     for (MainPortListener who : {MainPortListener::Tester, MainPortListener::SettingsWindow}) {
@@ -149,17 +149,17 @@ TEST_F(MainPortAnswersTest, WhatComesWhenNoAnswerIsDueIsDroppedAndTheLineMustBeQ
         EXPECT_FALSE(out.TesterShows || out.TesterDone || out.ProtocolReplyDone);
         EXPECT_TRUE(state.MainRxText.empty());
     }
-    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+    EXPECT_EQ(answers.Line().WaitMs(0), 990);
     clock.Advance(990);
-    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    EXPECT_EQ(answers.Line().WaitMs(0), 0);
     // A sound answer lets the next request go at once; an unsound one
     // keeps the line quiet.
     Sent(MainPortListener::SettingsWindow);
     clock.Advance(50);
     EXPECT_TRUE(answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow).ProtocolReplyDone);
-    EXPECT_EQ(answers.WaitMs(line, 0), 0);
+    EXPECT_EQ(answers.Line().WaitMs(0), 0);
     answers.Failed();
-    EXPECT_EQ(answers.WaitMs(line, 0), 990);
+    EXPECT_EQ(answers.Line().WaitMs(0), 990);
 }
 
 TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {

@@ -97,22 +97,23 @@ TEST_F(RouterTest, AfterATimeOutTheLineStaysQuietAndALateAnswerStartsTheQuietAga
     CommSettings line;
     line.CommMode = CommMode::Ascii;
     router.PortOpened();
-    EXPECT_EQ(router.WaitMs(line, 0), 0);
+    router.Line().SetLine(line);
+    EXPECT_EQ(router.Line().WaitMs(0), 0);
     ASSERT_TRUE(router.Expect(Port1Tool::Recorder));
     router.State().RecorderReplyTicks = 15;
     router.Sent(Port1Tool::Recorder, 17);
     clock.AdvanceTicks(15);
     EXPECT_EQ(router.TimerExpired(RecorderHandle).Done, Port1Tool::Recorder);
-    EXPECT_EQ(router.WaitMs(line, 0), 825);
+    EXPECT_EQ(router.Line().WaitMs(0), 825);
     // The answer comes late: it belongs to no request, and the quiet starts
     // again after it.
     clock.Advance(300);
     EXPECT_FALSE(router.Received(Bytes{':', '0', '1', '\r', '\n'}).Done);
-    EXPECT_EQ(router.WaitMs(line, 0), 825);
+    EXPECT_EQ(router.Line().WaitMs(0), 825);
     clock.Advance(825);
-    EXPECT_EQ(router.WaitMs(line, 0), 0);
+    EXPECT_EQ(router.Line().WaitMs(0), 0);
     // Bytes the port holds unread keep the next request back.
-    EXPECT_GT(router.WaitMs(line, 3), 0);
+    EXPECT_GT(router.Line().WaitMs(3), 0);
 }
 
 TEST_F(RouterTest, RtuWriteEchoToTheCopyEndsAtItsEighthByte) {

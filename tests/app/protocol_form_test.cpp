@@ -84,7 +84,7 @@ protected:
     LinkArbiter arbiter;
     TComPort port;
     MainPortAnswers answers{state};
-    LineGate gate{[] { return 0; }};
+    LineGate gate{port, answers.Line(), state.Settings};
     QStringList messages;
 };
 }  // namespace

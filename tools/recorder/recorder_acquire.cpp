@@ -7,8 +7,8 @@
 
 #include <exception>
 
-#include "app/link_arbiter.h"
 #include "app/line_gate.h"
+#include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/message_box.h"
 #include "app/message_strings.h"
@@ -94,15 +94,10 @@ bool TPRecord::OpenPort() {
     TCustomComPort& port = links_.Port1;
     try {
         ApplyCommSettings(port, links_.State.Settings);
-        if (!links_.Arbiter.OpenFor(OwnerRecorder, port)) {
-            ShowMessage(this, QString::fromUtf8(MsgComPortInUse));
-            return false;
-        }
-        links_.Router.PortOpened();
         Port1State& p = links_.Router.State();
-        p.RecorderTimer = port.AddTimerTrigger();
-        port.SetTimerTrigger(p.RecorderTimer, p.RecorderReplyTicks, false);
-        return true;
+        if (OpenSecondPort(links_, OwnerRecorder, p.RecorderTimer, p.RecorderReplyTicks)) return true;
+        ShowMessage(this, QString::fromUtf8(MsgComPortInUse));
+        return false;
     } catch (const std::exception& e) {
         ShowPortError(links_.State, port.ComNumber(), e);
         ClosePort();
@@ -111,14 +106,7 @@ bool TPRecord::OpenPort() {
 }
 
 void TPRecord::ClosePort() {
-    links_.Gate.Cancel();
-    links_.Router.Cancel(Port1Tool::Recorder);
-    links_.Router.State().RecorderTimer = 0;
-    try {
-        links_.Arbiter.CloseFor(OwnerRecorder, links_.Port1);
-    } catch (const std::exception& e) {
-        ShowPortError(links_.State, links_.Port1.ComNumber(), e);
-    }
+    CloseSecondPort(links_, Port1Tool::Recorder, OwnerRecorder, links_.Router.State().RecorderTimer);
 }
 
 bool TPRecord::CreateRecordFile() {
