@@ -152,7 +152,7 @@ TEST(MenuLink, AReadAllWithOneAnswerComingLateTakesEachItemAsTheControllerHoldsI
     rig.SetController(Varied);
     // An item's level read is answered late, after its time-out.
     rig.HoldNextAnswer(1, 0x112B, 300ms);
-    rig.form.LoadAllMenuInfoBtnClick();
+    QTest::mouseClick(rig.form.Controls().LoadAllMenuInfoBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] {
         rig.TimeOutHeldAnswer();
         return rig.Ended();

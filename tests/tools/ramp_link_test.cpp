@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -174,7 +175,7 @@ TEST(RampLink, AReadWithOneAnswerComingLateTakesEachStepAsTheControllerHoldsIt) 
         for (int k = 0; k < words; ++k)
             rig.SetRegister(static_cast<uint16_t>(steps + k), static_cast<uint16_t>(k % 2 == 0 ? k * 7 % 900 : k % 97));
         rig.HoldNextAnswer(1, static_cast<uint16_t>(held), 300ms);
-        rig.form.ReadSBtClick();
+        QTest::mouseClick(rig.form.Controls().ReadSBt, Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] {
             rig.TimeOutHeldAnswer();
             return rig.Idle();
