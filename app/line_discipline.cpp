@@ -11,10 +11,17 @@ constexpr uint8_t ExceptionBit = 0x80;
 constexpr size_t ReadFrameOverhead = 5;  // station, function, byte count, CRC
 constexpr size_t WriteEchoLength = 8;
 constexpr size_t ExceptionLength = 5;
+constexpr uint8_t AsciiFrameStart = ':';
+constexpr uint8_t LastStation = 247;
 
 // 3.5 characters, in tenths of a character.
 constexpr int64_t SilenceTenths = 35;
 }  // namespace
+
+bool StartsAnswer(CommMode Mode, uint8_t Byte) {
+    if (Mode == CommMode::Ascii) return Byte == AsciiFrameStart;
+    return Byte >= 1 && Byte <= LastStation;
+}
 
 LineDiscipline::LineDiscipline(const platform::Clock& Clock) : clock_(Clock) {}
 
@@ -22,60 +29,72 @@ void LineDiscipline::SetLine(const CommSettings& Settings) {
     mode_ = Settings.CommMode;
     const int bits = 1 + Settings.DataBits + (Settings.ParityCode != 0 ? 1 : 0) + Settings.StopBits;
     charUs_ = Settings.BaudRate > 0 ? bits * 1'000'000LL / Settings.BaudRate : 0;
-    silenceMs_ = 0;
-    if (mode_ == CommMode::Rtu) {
-        const int64_t us = charUs_ * SilenceTenths / 10;
-        silenceMs_ = static_cast<int>((us + 999) / 1000) + 1;
+    silenceUs_ = charUs_ * SilenceTenths / 10;
+}
+
+void LineDiscipline::PortOpened() {
+    lastFrame_.clear();
+    firstMissed_ = Never;
+    answerHeard_ = false;
+}
+
+bool LineDiscipline::SameAsLast(std::span<const uint8_t> Frame) const {
+    return !lastFrame_.empty() && std::ranges::equal(Frame, lastFrame_);
+}
+
+void LineDiscipline::Sent(std::span<const uint8_t> Frame, int AnswerMs) {
+    const int64_t now = clock_.NowUs();
+    if (!SameAsLast(Frame)) {
+        // Another request: whatever the last one left due was waited for.
+        firstMissed_ = Never;
+        answerHeard_ = false;
+        lastFrame_.assign(Frame.begin(), Frame.end());
     }
-}
-
-void LineDiscipline::Reset() {
-    guarding_ = false;
-    guardMs_ = MaxGuardMs;
-    lastActivity_ = Never;
-    guardFrom_ = 0;
-}
-
-void LineDiscipline::Sent(size_t Bytes, int AnswerMs) {
-    const int64_t now = clock_.NowMs();
-    guarding_ = false;
-    guardMs_ = std::clamp(AnswerMs, 0, MaxGuardMs);
+    lastSent_ = now;
+    guardUs_ = std::clamp(AnswerMs, 0, MaxGuardMs) * 1000LL;
     // The request is on the line until its last character has gone.
-    lastActivity_ = std::max(lastActivity_, now + static_cast<int64_t>(Bytes) * charUs_ / 1000);
+    sentEnd_ = now + static_cast<int64_t>(Frame.size()) * charUs_;
+    lastByte_ = std::max(lastByte_, sentEnd_);
 }
 
-void LineDiscipline::Heard(size_t Count, bool Awaited) {
-    const int64_t now = clock_.NowMs();
-    if (Count > 0) lastActivity_ = std::max(lastActivity_, now);
-    if (Count > 0 && !Awaited) Guard(now);
+void LineDiscipline::Heard(size_t Answer, size_t Stray) {
+    if (Answer + Stray > 0) lastByte_ = std::max(lastByte_, clock_.NowUs());
+    if (Answer > 0) answerHeard_ = true;
 }
 
-void LineDiscipline::Failed() { Guard(clock_.NowMs()); }
-
-void LineDiscipline::Guard(int64_t From) {
-    // A guard already running starts again from now.
-    guarding_ = true;
-    guardFrom_ = From;
-}
-
-int LineDiscipline::WaitMs(uint32_t Unread) {
-    const int64_t now = clock_.NowMs();
-    if (Unread > 0) {
-        // Bytes wait that no request asked for: the port hands them over to
-        // be dropped, and the line must be quiet after them.
-        lastActivity_ = std::max(lastActivity_, now);
-        Guard(now);
+void LineDiscipline::Ended() {
+    if (firstMissed_ != Never) {
+        // The answer taken may be the first copy's: the others' follow it
+        // as far apart as the copies went.
+        guardUntil_ = std::max(guardUntil_, clock_.NowUs() + (lastSent_ - firstMissed_) + guardUs_);
     }
-    int64_t until = 0;
-    if (mode_ == CommMode::Rtu) until = lastActivity_ + silenceMs_;
-    if (guarding_) {
-        const int64_t end = std::max(lastActivity_, guardFrom_) + guardMs_;
-        if (end <= now)
-            guarding_ = false;
-        else
-            until = std::max(until, end);
+    firstMissed_ = Never;
+    answerHeard_ = false;
+}
+
+void LineDiscipline::Missed() {
+    const int64_t now = clock_.NowUs();
+    if (firstMissed_ == Never) firstMissed_ = lastSent_;
+    // When nothing came since the first unanswered copy went, a late answer
+    // to the last copy would be at least as late: once that is past the
+    // guard, guarding finds nothing.
+    const int64_t earliestLate = lastSent_ + (now - firstMissed_);
+    if (answerHeard_ || earliestLate < now + guardUs_) guardUntil_ = std::max(guardUntil_, now + guardUs_);
+}
+
+int64_t LineDiscipline::WaitUs(uint32_t Unread, std::span<const uint8_t> Next, int64_t FromUs) const {
+    const int64_t now = clock_.NowUs();
+    // Bytes waiting unread came just now, as far as the line knows.
+    const int64_t lastByte = Unread > 0 ? std::max(lastByte_, now) : lastByte_;
+    int64_t until = mode_ == CommMode::Rtu ? lastByte + silenceUs_ : (Unread > 0 ? now + charUs_ : 0);
+    int64_t from = std::max(FromUs, sentEnd_);
+    if (!SameAsLast(Next) && guardUntil_ != Never) {
+        until = std::max(until, guardUntil_);
+        from = std::max(from, guardUntil_);
     }
-    return until > now ? static_cast<int>(until - now) : 0;
+    // Held no longer than the guard and one silence, however many bytes come.
+    until = std::min(until, from + silenceUs_);
+    return std::max<int64_t>(0, until - now);
 }
 
 bool RtuAnswerWhole(std::span<const uint8_t> SoFar) {

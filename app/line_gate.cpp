@@ -3,43 +3,47 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/comm_settings.h"
 #include "app/line_discipline.h"
-#include "app/port_setup.h"
-#include "platform/clock.h"
+#include "app/line_timer.h"
 
-LineGate::LineGate(TCustomComPort& Port, LineDiscipline& Line, const CommSettings& Settings)
-    : port_(Port), line_(Line), settings_(Settings) {
-    timer_.setSingleShot(true);
-    // The RTU silence is a few milliseconds: the coarse timer could halve it.
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Try(); });
-}
+LineGate::LineGate(LineDiscipline& Line, LineTimer& Timer, std::function<uint32_t()> Unread)
+    : line_(Line), timer_(Timer), unread_(std::move(Unread)) {}
 
-void LineGate::Send(std::function<void()> Send, int LeastMs) {
-    pending_ = std::move(Send);
-    notBefore_ = platform::SteadyClock().NowMs() + LeastMs;
+void LineGate::Send(std::span<const uint8_t> Frame, std::function<void()> Go, int64_t LeastUs) {
+    frame_.assign(Frame.begin(), Frame.end());
+    go_ = std::move(Go);
+    notBeforeUs_ = line_.Clock().NowUs() + LeastUs;
+    timer_.Stop();
     Try();
 }
 
-void LineGate::Cancel() {
-    timer_.stop();
-    pending_ = nullptr;
-}
+void LineGate::Elapsed() { Try(); }
 
-int LineGate::WaitMs() {
-    line_.SetLine(LineOfPort(port_, settings_.CommMode));
-    return line_.WaitMs(UnreadOf(port_));
+void LineGate::Cancel() {
+    timer_.Stop();
+    go_ = nullptr;
 }
 
 void LineGate::Try() {
-    if (!pending_) return;
-    const int64_t least = notBefore_ - platform::SteadyClock().NowMs();
-    const int wait = std::max(WaitMs(), static_cast<int>(std::max<int64_t>(least, 0)));
-    if (wait > 0) {
-        timer_.start(wait);
-        return;
+    while (go_) {
+        const uint32_t unread = unread_();
+        const int64_t wait =
+            std::max(line_.WaitUs(unread, frame_, notBeforeUs_), notBeforeUs_ - line_.Clock().NowUs());
+        if (wait <= 0) break;
+        if (wait > PauseLimitUs) {
+            // The timer may come late by a little: it wakes short of the end,
+            // and the rest is paused through.
+            timer_.Start(wait - PauseLimitUs / 2);
+            return;
+        }
+        if (unread > 0) {
+            // The bytes waiting must be read first, off the event loop.
+            timer_.Start(wait);
+            return;
+        }
+        timer_.Pause(wait);
     }
-    const std::function<void()> send = std::exchange(pending_, nullptr);
-    send();
+    if (!go_) return;
+    const std::function<void()> go = std::exchange(go_, nullptr);
+    go();
 }

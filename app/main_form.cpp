@@ -19,6 +19,7 @@
 #include "app/message_strings.h"
 #include "app/pictures.h"
 #include "app/port_error.h"
+#include "app/port_setup.h"
 #include "app/scaling.h"
 #include "serial/triggers.h"
 #include "ui_main_form.h"
@@ -76,8 +77,10 @@ TMainForm::TMainForm(LinkState& State, LinkArbiter& Arbiter, const PortCatalog& 
       settings_(State, std::move(SettingsDir)),
       answers_(State),
       port1_(State.Settings),
-      gate1_(ComPort1, port1_.Line(), State.Settings),
-      gateMain_(ComPortMain, answers_.Line(), State.Settings) {
+      timer1_([this] { gate1_.Elapsed(); }),
+      timerMain_([this] { gateMain_.Elapsed(); }),
+      gate1_(port1_.Line(), timer1_, UnreadOnLine(ComPort1, port1_.Line(), State.Settings)),
+      gateMain_(answers_.Line(), timerMain_, UnreadOnLine(ComPortMain, answers_.Line(), State.Settings)) {
     ui_->setupUi(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/line_gate.h"
+#include "app/qt_line_timer.h"
 #include "app/main_entries.h"
 #include "app/main_port_answers.h"
 #include "app/main_port_link.h"
@@ -152,6 +153,8 @@ private:
     // a failure to close is shown, not raised.
     void CloseTesterPort();
     void StopRepeat();
+    // Repeat's frame, sent again.
+    void SendRepeatFrame();
     // Who the bytes on the main port are for now.
     MainPortListener Listener() const;
     void Apply(TCustomComPort& CP, const MainPortOutcome& Outcome);
@@ -169,6 +172,8 @@ private:
     PcSettings settings_;
     MainPortAnswers answers_;
     Port1Router port1_;
+    QtLineTimer timer1_;
+    QtLineTimer timerMain_;
     LineGate gate1_;
     LineGate gateMain_;
     std::function<void()> runRecorder_;
@@ -180,6 +185,9 @@ private:
     std::function<void()> protocolPortGone_;
     // The command box's item height as laid out.
     int designItemHeight_ = 0;
+    // Repeat's tick came while an answer was still coming: its frame goes
+    // when the answer ends.
+    bool repeatHeld_ = false;
     // The framing that the SEND text stands in.
     std::optional<CommMode> sendTextMode_;
     std::function<void()> showMonitor_;

@@ -201,14 +201,14 @@ bool TMainForm::OpenMainPort() {
 }
 
 void TMainForm::SendTerminalFrame(const std::vector<uint8_t>& Bytes) {
-    gateMain_.Send([this, Bytes] {
+    repeatHeld_ = false;
+    gateMain_.Send(Bytes, [this, Bytes] {
         try {
             answers_.Clear();
             tester_->RcvEdit->clear();
             ComPortMain.PutBlock(Bytes.data(), static_cast<uint16_t>(Bytes.size()));
             // Only a request that went out is waited for.
-            answers_.RequestSent(MainPortListener::Tester, Bytes.size(),
-                                 static_cast<int>(state_.TesterReplyTicks * TickMs));
+            answers_.RequestSent(MainPortListener::Tester, Bytes, static_cast<int>(state_.TesterReplyTicks * TickMs));
             ComPortMain.SetTimerTrigger(state_.MainRespTimer, state_.TesterReplyTicks, true);
         } catch (const std::exception& e) {
             ShowPortError(state_, ComPortMain.ComNumber(), e);
@@ -260,6 +260,7 @@ void TMainForm::RSendBtClick() {
 
 void TMainForm::StopRepeat() {
     state_.TerminalRepeat = false;
+    repeatHeld_ = false;
     Timer1->stop();
     tester_->RSendBt->setText(QString::fromUtf8(MsgRepeat));
     // An answer or time-out still to come closes the port when it comes.
@@ -269,10 +270,19 @@ void TMainForm::StopRepeat() {
 }
 
 void TMainForm::Timer1Timer() {
-    // Only the tester's own open port is sent on, one request at a time.
-    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() || arbiter_.PortOwner() != OwnerTester ||
-        state_.TerminalAwaiting)
+    // Only the tester's own open port is sent on.
+    if (!state_.TerminalRepeat || !ComPortMain.Open() || MainPortClosing() || arbiter_.PortOwner() != OwnerTester)
         return;
+    // A frame is not sent into an answer still coming: it goes when the
+    // answer ends, or at the next tick whatever comes.
+    if (answers_.AnswerArriving() && !repeatHeld_) {
+        repeatHeld_ = true;
+        return;
+    }
+    SendRepeatFrame();
+}
+
+void TMainForm::SendRepeatFrame() {
     const auto bytes = SendTextBytes();
     if (!bytes) {
         StopRepeat();
@@ -290,6 +300,7 @@ void TMainForm::SClearBtClick() {
 void TMainForm::SExitBtClick() {
     Timer1->stop();
     state_.TerminalRepeat = false;
+    repeatHeld_ = false;
     tester_->RSendBt->setText(QString::fromUtf8(MsgRepeat));
     tester_->SendBt->setEnabled(true);
     // The closed port will bring no answer and no time-out for a request
@@ -327,6 +338,7 @@ void TMainForm::Apply(TCustomComPort& CP, const MainPortOutcome& Outcome) {
         if (timer.Handle != 0) CP.SetTimerTrigger(timer.Handle, timer.Ticks, timer.Ticks > 0);
     if (Outcome.TesterShows) tester_->RcvEdit->setText(QString::fromStdString(*Outcome.TesterShows));
     if (Outcome.TesterDone && !state_.TerminalRepeat) CloseTesterPort();
+    if (Outcome.TesterDone && state_.TerminalRepeat && repeatHeld_) SendRepeatFrame();
     if (Outcome.ProtocolReplyDone && protocolReplyDone_) protocolReplyDone_();
 }
 

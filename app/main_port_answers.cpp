@@ -23,7 +23,7 @@ size_t MainPortAnswers::MostKept(CommMode Mode) {
 void MainPortAnswers::PortOpened(uint16_t RespTimer, uint16_t ScanTimer) {
     state_.MainRespTimer = RespTimer;
     state_.MainScanTimer = ScanTimer;
-    line_.Reset();
+    line_.PortOpened();
     answerDue_ = false;
 }
 
@@ -35,17 +35,22 @@ void MainPortAnswers::PortClosed() {
     answerDue_ = false;
 }
 
-void MainPortAnswers::RequestSent(MainPortListener For, size_t Bytes, int AnswerMs) {
+void MainPortAnswers::RequestSent(MainPortListener For, std::span<const uint8_t> Frame, int AnswerMs) {
     Clear();
     if (For == MainPortListener::Tester) state_.TerminalAwaiting = true;
     answerDue_ = true;
-    line_.Sent(Bytes, AnswerMs);
+    answerStarted_ = false;
+    line_.Sent(Frame, AnswerMs);
 }
 
 void MainPortAnswers::AnswerEnded(bool Unanswered) {
+    if (!answerDue_) return;
     answerDue_ = false;
     // A late answer to it must not be taken for the next request's.
-    if (Unanswered) line_.Failed();
+    if (Unanswered)
+        line_.Missed();
+    else
+        line_.Ended();
 }
 
 void MainPortAnswers::Clear() {
@@ -57,37 +62,36 @@ std::string MainPortAnswers::TesterText() const {
     return dropped_ == 0 ? state_.MainRxText : state_.MainRxText + DroppedBytesNote(dropped_);
 }
 
+void MainPortAnswers::Keep(uint8_t Byte) {
+    const CommMode mode = state_.Settings.CommMode;
+    if (state_.MainRxText.size() >= MostKept(mode)) {
+        if (Byte != '\r' && Byte != '\n') ++dropped_;
+        return;
+    }
+    AppendReceived(state_.MainRxText, Byte, mode);
+}
+
 MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPortListener Listener) {
     MainPortOutcome out;
-    if (Listener == MainPortListener::Nobody || !answerDue_) {
-        line_.Heard(Bytes.size(), false);
-        return out;
-    }
     const bool tester = Listener == MainPortListener::Tester;
-    const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
-    const int ticks = tester ? state_.TesterReplyTicks : state_.ScanGapTicks;
+    const bool due = Listener != MainPortListener::Nobody && answerDue_;
     const CommMode mode = state_.Settings.CommMode;
-
+    // The tester shows everything as it came.
+    if (tester)
+        for (const uint8_t byte : Bytes) Keep(byte);
+    bool answered = false;
+    const bool whole = line_.Deliver(Bytes, due, [&](uint8_t Byte) {
+        if (!answerStarted_ && !StartsAnswer(mode, Byte)) return Took::Dropped;
+        answerStarted_ = answered = true;
+        if (!tester) Keep(Byte);
+        return mode == CommMode::Ascii && Byte == '\n' ? Took::Whole : Took::Kept;
+    });
+    if (tester) out.TesterShows = TesterText();
+    // Bytes before an answer begins do not keep its time-out off.
+    if (!answered) return out;
+    const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
     out.Timers.push_back({timer, 0});
-    // Every byte is looked at: a stray byte behind the LF in the same
-    // delivery does not hide the end of the answer. The tester shows it as
-    // it came, but it belongs to no request.
-    bool lineEnd = false;
-    size_t awaited = 0;
-    for (const uint8_t byte : Bytes) {
-        if (!lineEnd) ++awaited;
-        lineEnd = lineEnd || (mode == CommMode::Ascii && byte == '\n');
-        std::string& text = state_.MainRxText;
-        const size_t before = text.size();
-        if (before >= MostKept(mode)) {
-            if (byte != '\r' && byte != '\n') ++dropped_;
-            continue;
-        }
-        AppendReceived(text, byte, mode);
-    }
-    line_.Heard(awaited, true);
-    line_.Heard(Bytes.size() - awaited, false);
-    if (mode == CommMode::Ascii && lineEnd) {
+    if (whole) {
         AnswerEnded(false);
         if (tester) {
             state_.TerminalAwaiting = false;
@@ -98,9 +102,8 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
     } else {
         // An RTU answer ends only when the line stays quiet; an ASCII one
         // waits for its LF.
-        out.Timers.push_back({timer, ticks});
+        out.Timers.push_back({timer, tester ? state_.TesterReplyTicks : state_.ScanGapTicks});
     }
-    if (tester) out.TesterShows = TesterText();
     return out;
 }
 
@@ -111,13 +114,14 @@ MainPortOutcome MainPortAnswers::TimerExpired(uint16_t Handle) {
         out.Timers.push_back({Handle, 0});
         state_.TerminalAwaiting = false;
         // The quiet that ends an RTU answer is no time-out.
-        const bool rtuEnd = state_.Settings.CommMode == CommMode::Rtu && !state_.MainRxText.empty();
+        const bool rtuEnd = state_.Settings.CommMode == CommMode::Rtu && answerStarted_;
         AnswerEnded(!rtuEnd);
         out.TesterShows = rtuEnd ? TesterText() : std::string(MsgReceivedDataTimeout);
         out.TesterDone = true;
     } else if (Handle == state_.MainScanTimer) {
         out.Timers.push_back({Handle, 0});
-        AnswerEnded(state_.MainRxText.empty());
+        // The settings window tells when what came may not be its answer.
+        AnswerEnded(false);
         out.ProtocolReplyDone = true;
     }
     return out;

@@ -16,9 +16,12 @@
 //
 // The line's discipline (app/line_discipline.h) is kept here, where every
 // byte on the main port passes: a request goes when its Line allows it
-// (the main window's gate holds it), bytes that come while no answer is due
-// belong to no request and are dropped, and a time-out, or an answer the
-// settings window finds unsound (Failed), keeps the line quiet a while.
+// (the main window's gate holds it); an answer begins at its first byte
+// that can begin one; bytes that come while no answer is due belong to no
+// request; a time-out, or an answer the settings window finds unsound
+// (Missed), keeps the line quiet a while before another request. The
+// tester is a raw tool: it shows every byte that comes while its port is
+// open, as it came, those that belong to no request included.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,11 +70,13 @@ public:
     // The discipline of the main port's line, which the main window's gate
     // asks before each request.
     LineDiscipline& Line() { return line_; }
-    // A request of Bytes bytes went out for the tester or the settings
-    // window, its answer given AnswerMs: the answer starts afresh.
-    void RequestSent(MainPortListener For, size_t Bytes, int AnswerMs);
-    // The answer just ended was no sound answer to the request.
-    void Failed() { line_.Failed(); }
+    // Frame went out for the tester or the settings window, its answer
+    // given AnswerMs: the answer starts afresh.
+    void RequestSent(MainPortListener For, std::span<const uint8_t> Frame, int AnswerMs);
+    // The answer just ended may not be the request's: a late one may come.
+    void Missed() { line_.Missed(); }
+    // Bytes of the answer due have come, and it has not ended yet.
+    bool AnswerArriving() const { return answerDue_ && answerStarted_; }
     // The collected answer is thrown away.
     void Clear();
 
@@ -86,11 +91,14 @@ public:
     std::string TesterText() const;
 
 private:
+    // Keeps one byte in the text shown or collected.
+    void Keep(uint8_t Byte);
     // The answer ended: what comes next belongs to no request.
     void AnswerEnded(bool Unanswered);
 
     LinkState& state_;
     LineDiscipline line_;
     bool answerDue_ = false;
+    bool answerStarted_ = false;
     size_t dropped_ = 0;
 };

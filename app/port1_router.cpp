@@ -27,10 +27,10 @@ constexpr ToolFields kFields[Port1ToolCount] = {
 Port1Router::Port1Router(const CommSettings& Settings, const platform::Clock& Clock)
     : settings_(Settings), line_(Clock) {}
 
-void Port1Router::PortOpened() { line_.Reset(); }
+void Port1Router::PortOpened() { line_.PortOpened(); }
 
-void Port1Router::Sent(Port1Tool Tool, size_t Bytes) {
-    line_.Sent(Bytes, static_cast<int>(Ticks(Tool) * TickMs));
+void Port1Router::Sent(Port1Tool Tool, std::span<const uint8_t> Frame) {
+    line_.Sent(Frame, static_cast<int>(Ticks(Tool) * TickMs));
 }
 
 void Port1Router::Attach(Port1Tool Tool, Port1Client& Client) { clients_[Index(Tool)] = &Client; }
@@ -66,27 +66,33 @@ bool Port1Router::BootLoaderFrame(Port1Tool Tool) const {
     return Tool == Port1Tool::Firmware && state_.FwStep >= FwFirstBootLoaderStep;
 }
 
-bool Port1Router::Take(Port1Tool Tool, uint8_t Byte) {
+Took Port1Router::Take(Port1Tool Tool, uint8_t Byte) {
     int& count = Count(Tool);
     auto& buf = state_.Port1RxBuf;
-    const bool rtu = settings_.CommMode == CommMode::Rtu;
+    const CommMode mode = settings_.CommMode;
     if (BootLoaderFrame(Tool)) {
         // Whatever comes before the frame's SOH is line noise.
-        if (count == 0 && Byte != BootLoaderSoh) return false;
+        if (count == 0 && Byte != BootLoaderSoh) return Took::Dropped;
         buf[static_cast<size_t>(count++)] = Byte;
         const bool longReply = count > 1 && (buf[1] == 5 || buf[1] == 7);
-        return count >= (longReply ? LongBootReplyLength : BootReplyLength);
+        return count >= (longReply ? LongBootReplyLength : BootReplyLength) ? Took::Whole : Took::Kept;
     }
+    if (count == 0 && !StartsAnswer(mode, Byte)) return Took::Dropped;
     buf[static_cast<size_t>(count++)] = Byte;
-    if (!rtu) return Byte == LineFeed;
+    if (mode == CommMode::Ascii) return Byte == LineFeed ? Took::Whole : Took::Kept;
     // The firmware update's Modbus frames in RTU end only by their timer.
-    if (Tool == Port1Tool::Firmware) return false;
-    return RtuAnswerWhole(std::span<const uint8_t>(buf.data(), static_cast<size_t>(count)));
+    if (Tool == Port1Tool::Firmware) return Took::Kept;
+    return RtuAnswerWhole(std::span<const uint8_t>(buf.data(), static_cast<size_t>(count))) ? Took::Whole
+                                                                                               : Took::Kept;
 }
 
 Port1Outcome Port1Router::End(Port1Tool Tool, int Result, Port1Outcome Outcome) {
     waiter_.reset();
-    if (Result != Port1Complete) line_.Failed();
+    // After a time-out the reply may yet come.
+    if (Result == Port1TimedOut)
+        line_.Missed();
+    else
+        line_.Ended();
     state_.Port1Result = Result;
     Outcome.Done = Tool;
     return Outcome;
@@ -94,24 +100,24 @@ Port1Outcome Port1Router::End(Port1Tool Tool, int Result, Port1Outcome Outcome) 
 
 Port1Outcome Port1Router::Received(std::span<const uint8_t> Bytes) {
     Port1Outcome out;
-    if (!waiter_) {
-        line_.Heard(Bytes.size(), false);
-        return out;
-    }
+    bool answered = false;
+    bool full = false;
+    const bool whole = line_.Deliver(Bytes, waiter_.has_value(), [&](uint8_t Byte) {
+        if (static_cast<size_t>(Count(*waiter_)) == Port1State::BufferSize) {
+            full = true;
+            return Took::Whole;
+        }
+        state_.Port1LastByte = Byte;
+        const Took took = Take(*waiter_, Byte);
+        answered = answered || took != Took::Dropped;
+        return took;
+    });
+    // Bytes before a reply begins do not keep its time-out off.
+    if (!answered && !full) return out;
     const Port1Tool tool = *waiter_;
     const uint16_t timer = Timer(tool);
     out.Timers.push_back({timer, 0});
-    for (size_t i = 0; i < Bytes.size(); ++i) {
-        state_.Port1LastByte = Bytes[i];
-        const bool full = static_cast<size_t>(Count(tool)) == Port1State::BufferSize;
-        if (full || Take(tool, Bytes[i])) {
-            // What came behind the end of the reply belongs to no request.
-            line_.Heard(i + 1, true);
-            line_.Heard(Bytes.size() - i - 1, false);
-            return End(tool, full ? Port1BadFrame : Port1Complete, out);
-        }
-    }
-    line_.Heard(Bytes.size(), true);
+    if (whole) return End(tool, full ? Port1BadFrame : Port1Complete, out);
     out.Timers.push_back({timer, Ticks(tool)});
     return out;
 }

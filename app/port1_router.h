@@ -26,22 +26,22 @@
 //     that another tool had (handles start again at every open) is ignored.
 //
 // How each tool's bytes are kept and when its reply is complete:
-//  - Recorder and device copy (Port1RxCount, CopyRxCount): every byte is
-//    kept. ASCII: complete at the LF. RTU: complete at its own length
+//  - Recorder and device copy (Port1RxCount, CopyRxCount): every byte from
+//    the reply's first (StartsAnswer) is kept. ASCII: complete at the LF.
+//    RTU: complete at its own length
 //    (RtuAnswerWhole: a read, a write echo, an exception answer); any other
 //    reply ends when its timer runs out, as complete when bytes came.
-//  - Firmware update (FwRxCount), by FwStep: below 3 a Modbus ASCII frame,
-//    complete at the LF in ASCII, and in RTU ended only by its timer
+//  - Firmware update (FwRxCount), by FwStep: below 3 a Modbus frame, kept
+//    from its first byte as above, complete at the LF in ASCII, and in RTU ended only by its timer
 //    (complete when bytes came). From 3 a boot-loader frame: bytes before
 //    its SOH (0x01) are dropped; complete at 5 bytes, or 6 when the command
 //    byte (byte 1) is 5 or 7; its timer always means a time-out, and a
 //    time-out of the erase step (4) lengthens FwEraseExtraTicks by 1080
 //    while it is below 2160.
 // Every byte is looked at, not only the last of a delivery. Bytes that come
-// while no tool waits belong to no request and are dropped. A time-out, or
-// a reply the tool finds unsound (Failed), keeps the line quiet a while
-// before the next request, so that a late answer is not taken for the next
-// one's.
+// while no tool waits, or before its reply begins, belong to no request and
+// are dropped. A time-out keeps the line quiet a while before another
+// request, so that a late answer is not taken for the next one's.
 //
 // Priority, recorder first, then firmware update, then device copy: a tool
 // that expects a reply takes over from a waiting tool of lower priority;
@@ -140,10 +140,8 @@ public:
     // waiter. False, with nothing changed, while a tool of higher priority
     // waits.
     bool Expect(Port1Tool Tool);
-    // Tool's request of Bytes bytes was queued.
-    void Sent(Port1Tool Tool, size_t Bytes);
-    // The reply just delivered was no sound answer to the request.
-    void Failed() { line_.Failed(); }
+    // Tool's request Frame was queued.
+    void Sent(Port1Tool Tool, std::span<const uint8_t> Frame);
     bool Awaiting(Port1Tool Tool) const { return waiter_ == Tool; }
 
     // The tool's count, timer handle and reply ticks.
@@ -162,8 +160,8 @@ public:
     void PortGone(Port1Tool Tool);
 
 private:
-    // Keeps one byte for Tool; true when its reply is complete.
-    bool Take(Port1Tool Tool, uint8_t Byte);
+    // What becomes of one byte of Tool's reply.
+    Took Take(Port1Tool Tool, uint8_t Byte);
     bool BootLoaderFrame(Port1Tool Tool) const;
     // Ends the wait with Result.
     Port1Outcome End(Port1Tool Tool, int Result, Port1Outcome Outcome);

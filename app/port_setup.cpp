@@ -1,6 +1,7 @@
 #include "app/port_setup.h"
 
 #include "app/comm_settings.h"
+#include "app/line_discipline.h"
 #include "serial/com_port.h"
 
 void ApplyCommSettings(TCustomComPort& Port, const CommSettings& Settings) {
@@ -16,6 +17,7 @@ void ApplyCommSettings(TCustomComPort& Port, const CommSettings& Settings) {
     }
 }
 
+namespace {
 CommSettings LineOfPort(const TCustomComPort& Port, CommMode Mode) {
     CommSettings line;
     line.ComPortNumber = Port.ComNumber();
@@ -26,5 +28,13 @@ CommSettings LineOfPort(const TCustomComPort& Port, CommMode Mode) {
     line.CommMode = Mode;
     return line;
 }
+}  // namespace
 
 uint32_t UnreadOf(TCustomComPort& Port) { return Port.Open() ? Port.InBuffUsed() : 0; }
+
+std::function<uint32_t()> UnreadOnLine(TCustomComPort& Port, LineDiscipline& Line, const CommSettings& Settings) {
+    return [&Port, &Line, &Settings] {
+        Line.SetLine(LineOfPort(Port, Settings.CommMode));
+        return UnreadOf(Port);
+    };
+}

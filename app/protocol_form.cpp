@@ -258,13 +258,12 @@ void TProtocol::SendOnMainPort(const std::vector<uint8_t>& Frame, int Ticks,
                                std::function<void(const std::exception&)> Failed) {
     TComPort& port = MainPort.Port;
     if (port.PortState() != psOpen) CheckException(&port, secCommNotOpen);
-    MainPort.Gate.Send(WhileCurrent([this, Frame, Ticks, Failed = std::move(Failed)] {
+    MainPort.Gate.Send(Frame, WhileCurrent([this, Frame, Ticks, Failed = std::move(Failed)] {
         TComPort& port = MainPort.Port;
         try {
             if (port.PortState() != psOpen) CheckException(&port, secCommNotOpen);
             port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-            MainPort.Answers.RequestSent(MainPortListener::SettingsWindow, Frame.size(),
-                                         static_cast<int>(Ticks * TickMs));
+            MainPort.Answers.RequestSent(MainPortListener::SettingsWindow, Frame, static_cast<int>(Ticks * TickMs));
             port.SetTimerTrigger(State.MainScanTimer, Ticks, true);
         } catch (const std::exception& e) {
             Failed(e);

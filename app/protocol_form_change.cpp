@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/link_state.h"
+#include "app/main_port_answers.h"
 #include "app/message_strings.h"
 #include "app/protocol_form.h"
 #include "ui_protocol_form.h"
@@ -75,6 +76,8 @@ void TProtocol::ProtocolChangeStep(const ChangeStep& Step) {
         if (Step.Synchronised) ShowUpdateBox(kSynchronisedBox, {});
         return;
     case ChangeStep::Outcome::TimedOut:
+        // Its echo may yet come, and must not be taken for the next write's.
+        MainPort.Answers.Missed();
         ChangeEnded(QString::fromUtf8(MsgChangeTimeout));
         return;
     case ChangeStep::Outcome::BadEcho:

@@ -116,7 +116,7 @@ void TProtocol::SetStartBtClick() {
 }
 
 void TProtocol::NextDetectProbe(const ScanStep& Step) {
-    if (Step.Unsound) MainPort.Answers.Failed();
+    if (Step.Unsound) MainPort.Answers.Missed();
     if (Step.Found) {
         QTableWidget& grid = *ui_->ResultTable;
         GridFilling = true;

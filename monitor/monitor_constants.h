@@ -95,6 +95,10 @@ inline constexpr uint16_t StageLastG = 32;
 inline constexpr uint16_t UploadRegisterA = 0x472F;
 inline constexpr uint16_t UploadRegisterBC = 0x474C;
 inline constexpr int UploadAnswers = 256;
+// A controller steps round its image, an index with each answer: an index
+// missed (its answer lost to a late one) comes round again, and twice round
+// is enough to find every one.
+inline constexpr int ImageReadsMost = 2 * UploadAnswers;
 inline constexpr int UploadAnswersG = 108;
 inline constexpr int UploadLowRegistersG = 60;
 inline constexpr int UploadFirstRegisterG = 0x1001;

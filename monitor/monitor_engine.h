@@ -11,10 +11,10 @@
 #include "monitor/request_engine.h"
 
 struct MonitorEngine {
-    MonitorEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
+    MonitorEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, LineTimer& Timer,
                   MonitorView& View, const MonitorHooks& Hooks,
                   const platform::Clock& Clock = platform::SteadyClock())
-        : Requests(State, Settings, Line, Gap, View, Hooks, Clock),
+        : Requests(State, Settings, Line, Timer, View, Hooks, Clock),
           Scheduler(State, Requests, Slots, View, Hooks),
           Slots(State, Requests, Scheduler, View, Hooks) {
         Requests.SetScheduler(Scheduler);

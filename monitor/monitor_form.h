@@ -17,7 +17,7 @@
 #include "monitor/monitor_state.h"
 #include "monitor/monitor_view.h"
 #include "monitor/panel_controls.h"
-#include "monitor/qt_gap_timer.h"
+#include "app/qt_line_timer.h"
 #include "monitor/trend_canvas.h"
 #include "serial/com_port.h"
 
@@ -148,7 +148,7 @@ private:
     MonitorState& state_;
     const LinkState& link_;
     ComPortLine line_;
-    QtGapTimer gap_;
+    QtLineTimer gap_;
     MonitorEngine engine_;
     TrendCanvas trend_;
     struct BufferParts;

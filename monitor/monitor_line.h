@@ -1,8 +1,7 @@
 #pragma once
-// What the request engine needs of the serial line: the monitor's own port
-// (opened and closed through the link arbiter), and a one-shot timer for a
-// request that waits until the line is quiet. The window gives the real
-// ones; tests give fakes.
+// What the request engine needs of the serial line: the monitor's own port,
+// opened and closed through the link arbiter. The window gives the real
+// one; tests give fakes.
 #include <cstdint>
 
 class MonitorLine {
@@ -23,13 +22,4 @@ public:
     virtual uint8_t GetChar() = 0;
     // Bytes the port holds that no trigger event has handed over yet.
     virtual uint32_t Unread() = 0;
-};
-
-// A one-shot timer on the user-interface thread for a request that waits
-// for the line; when it runs out, the owner calls RequestEngine::GapElapsed.
-class GapTimer {
-public:
-    virtual ~GapTimer() = default;
-    virtual void Start(int Ms) = 0;
-    virtual void Stop() = 0;
 };

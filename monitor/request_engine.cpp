@@ -9,10 +9,10 @@
 #include "monitor/request_frame.h"
 #include "serial/triggers.h"
 
-RequestEngine::RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
+RequestEngine::RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, LineTimer& Timer,
                              MonitorView& View, const MonitorHooks& Hooks, const platform::Clock& Clock)
     : state_(State), settings_(Settings), line_(Line), view_(View), hooks_(Hooks),
-      exchange_(State, Settings, Line, Gap, Clock) {}
+      exchange_(State, Settings, Line, Timer, Clock) {}
 
 void RequestEngine::FormShow() { ResetMonitorState(); }
 

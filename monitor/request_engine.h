@@ -3,7 +3,7 @@
 // monitor's port (the exchange, monitor/request_exchange.h), checks each
 // answer, hands it to the decoders and transfers, counts and shows errors,
 // and after every reply, error or time-out asks the scheduler for the next
-// request. Widget-free: the window feeds it trigger events and the gap
+// request. Widget-free: the window feeds it trigger events and the line's
 // timer, and it reaches the window through MonitorView and the plug-ins
 // through MonitorHooks.
 #include <array>
@@ -23,7 +23,7 @@
 
 class RequestEngine {
 public:
-    RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
+    RequestEngine(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, LineTimer& Timer,
                   MonitorView& View, const MonitorHooks& Hooks,
                   const platform::Clock& Clock = platform::SteadyClock());
     RequestEngine(const RequestEngine&) = delete;
@@ -49,7 +49,7 @@ public:
     // or more slots running the gap has passed. The caller has set SentKind
     // and AddressedSlot.
     void SendFrame(uint8_t Function, uint16_t Register, uint16_t Data);
-    // The gap timer ran out: the frame built goes out if the line allows.
+    // The line's timer ran out: the frame built goes out if the line allows.
     void GapElapsed();
 
     // The port's trigger handler: data available (Data unread bytes) and the

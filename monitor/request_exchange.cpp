@@ -1,24 +1,24 @@
 #include "monitor/request_exchange.h"
 
-#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "monitor/request_frame.h"
 #include "serial/ticks.h"
 #include "serial/triggers.h"
 
-RequestExchange::RequestExchange(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
-                                 const platform::Clock& Clock)
-    : state_(State), settings_(Settings), line_(Line), gap_(Gap), clock_(Clock), discipline_(Clock) {}
+RequestExchange::RequestExchange(MonitorState& State, const CommSettings& Settings, MonitorLine& Line,
+                                 LineTimer& Timer, const platform::Clock& Clock)
+    : state_(State), settings_(Settings), line_(Line), discipline_(Clock),
+      gate_(discipline_, Timer, [&Line] { return Line.Unread(); }) {}
 
 void RequestExchange::PortOpened() {
-    discipline_.Reset();
     discipline_.SetLine(settings_);
+    discipline_.PortOpened();
 }
 
 void RequestExchange::PortClosing() {
-    gap_.Stop();
-    waiting_ = false;
+    gate_.Cancel();
     state_.RequestOutstanding = false;
 }
 
@@ -26,7 +26,6 @@ void RequestExchange::DisarmReplyTimer() { line_.SetTimerTrigger(state_.ReplyTim
 
 void RequestExchange::Send(uint8_t Function, uint16_t Register, uint16_t Data) {
     MonitorState& s = state_;
-    builtAt_ = clock_.NowMs();
     s.MonitorRxBuf.fill(0);
     const uint8_t station = s.BroadcastActive ? 0 : static_cast<uint8_t>(s.StationAddress & 0xFF);
     const RequestFrame frame = BuildRequestFrame(settings_.CommMode, station, Function, Register, Data);
@@ -34,36 +33,19 @@ void RequestExchange::Send(uint8_t Function, uint16_t Register, uint16_t Data) {
     s.TxCount = frame.Count;
     s.RequestReplyLength = frame.ReplyLength;
     s.MonitorReplyTicks = ReplyTicks(settings_.CommMode, s.BroadcastActive, s.UnlockPending || s.WritePending);
-    // Controllers on one RTU line get a pause between frames.
-    gapRule_ = Rtu() && s.RunningCount >= 2;
-    waiting_ = true;
-    TrySend();
+    // Controllers on one RTU line get a pause between frames, counted from
+    // now.
+    const int64_t least = Rtu() && s.RunningCount >= 2 ? RtuGapMs * 1000LL : 0;
+    gate_.Send(std::span<const uint8_t>(s.TxBuf.data(), static_cast<size_t>(s.TxCount)), [this] { Transmit(); },
+               least);
 }
 
 void RequestExchange::GapElapsed() {
-    if (!waiting_) return;
     if (!line_.IsOpen()) {
-        waiting_ = false;
+        gate_.Cancel();
         return;
     }
-    TrySend();
-}
-
-void RequestExchange::DropWaiting() {
-    gap_.Stop();
-    waiting_ = false;
-}
-
-void RequestExchange::TrySend() {
-    int wait = discipline_.WaitMs(line_.Unread());
-    if (gapRule_) wait = std::max(wait, static_cast<int>(builtAt_ + RtuGapMs - clock_.NowMs()));
-    if (wait > 0) {
-        // The user interface is not held up while the line must stay quiet.
-        gap_.Start(wait);
-        return;
-    }
-    waiting_ = false;
-    Transmit();
+    gate_.Elapsed();
 }
 
 void RequestExchange::Transmit() {
@@ -76,8 +58,9 @@ void RequestExchange::Transmit() {
     // Set before the frame goes: should the layer refuse it, the time-out
     // still comes and the conversation goes on from there.
     s.RequestOutstanding = true;
-    discipline_.Sent(static_cast<size_t>(s.TxCount), static_cast<int>(s.MonitorReplyTicks * TickMs));
-    line_.PutBlock(s.TxBuf.data(), static_cast<uint16_t>(s.TxCount));
+    const std::span<const uint8_t> frame(s.TxBuf.data(), static_cast<size_t>(s.TxCount));
+    discipline_.Sent(frame, static_cast<int>(s.MonitorReplyTicks * TickMs));
+    line_.PutBlock(frame.data(), static_cast<uint16_t>(frame.size()));
 }
 
 RequestExchange::Event RequestExchange::Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16_t Data) {
@@ -86,35 +69,40 @@ RequestExchange::Event RequestExchange::Trigger(uint32_t Msg, uint16_t TriggerHa
     return Event::None;
 }
 
+Took RequestExchange::Take(uint8_t Byte) {
+    MonitorState& s = state_;
+    const bool begun = s.MonitorRxCount > 0 || s.RxDiscardCount > 0;
+    if (!begun && !StartsAnswer(settings_.CommMode, Byte)) return Took::Dropped;
+    if (s.MonitorRxCount >= RxBufSize) {
+        // Longer than any reply: the rest is dropped until the line goes
+        // quiet, so that none of it lands in the next reply.
+        ++s.RxDiscardCount;
+        return Took::Kept;
+    }
+    s.MonitorRxBuf[s.MonitorRxCount++] = Byte;
+    s.LastRxChar = Byte;
+    return FrameComplete() ? Took::Whole : Took::Kept;
+}
+
 RequestExchange::Event RequestExchange::TakeCharacters(uint16_t Count) {
     MonitorState& s = state_;
-    DisarmReplyTimer();
-    bool complete = false;
-    size_t awaited = 0;
-    for (uint16_t i = 0; i < Count; ++i) {
-        const uint8_t c = line_.GetChar();
-        // Nothing was asked for, or the frame has ended: not part of an
-        // answer.
-        if (!s.RequestOutstanding || complete) continue;
-        ++awaited;
-        if (s.MonitorRxCount >= RxBufSize) {
-            // Longer than any reply: the rest is dropped until the line goes
-            // quiet, so that none of it lands in the next reply.
-            ++s.RxDiscardCount;
-            continue;
-        }
-        s.MonitorRxBuf[s.MonitorRxCount++] = c;
-        s.LastRxChar = c;
-        complete = FrameComplete();
-    }
-    discipline_.Heard(awaited, true);
-    discipline_.Heard(Count - awaited, false);
-    if (!s.RequestOutstanding) return Event::None;
-    if (!complete) {
+    std::vector<uint8_t> bytes(Count);
+    for (uint8_t& byte : bytes) byte = line_.GetChar();
+    bool answered = false;
+    const bool whole = discipline_.Deliver(bytes, s.RequestOutstanding, [&](uint8_t Byte) {
+        const Took took = Take(Byte);
+        answered = answered || took != Took::Dropped;
+        return took;
+    });
+    // Bytes before an answer begins do not keep its time-out off.
+    if (!answered) return Event::None;
+    if (!whole) {
         // Each character restarts the time-out.
         line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
         return Event::None;
     }
+    DisarmReplyTimer();
+    discipline_.Ended();
     return Ended(Event::Answer);
 }
 
@@ -128,8 +116,13 @@ RequestExchange::Event RequestExchange::ReplyTimeout() {
     // Its request was done with already.
     if (!s.RequestOutstanding) return Event::None;
     DisarmReplyTimer();
-    if (s.CloseDeferred) return Ended(Event::Close);
+    if (s.CloseDeferred) {
+        discipline_.Missed();
+        return Ended(Event::Close);
+    }
     if (s.RxDiscardCount > 0) {
+        // More came than any answer holds, and then the line fell quiet.
+        discipline_.Ended();
         s.MonitorRxCount = 0;
         return Ended(Event::Overrun);
     }
@@ -141,10 +134,20 @@ RequestExchange::Event RequestExchange::ReplyTimeout() {
             return Event::None;
         }
         s.RtuExtensionUsed = false;
-        // An answer of no length of its own ends when the line goes quiet.
+        // An answer of no length of its own ends when the line goes quiet;
+        // one that stopped short of its length may have the rest to come.
+        if (s.MonitorRxCount < s.RequestReplyLength)
+            discipline_.Missed();
+        else
+            discipline_.Ended();
         return Ended(Event::Answer);
     }
-    if (s.BroadcastActive) return Ended(Event::BroadcastEnd);
+    if (s.BroadcastActive) {
+        // Nobody answers a broadcast.
+        discipline_.Ended();
+        return Ended(Event::BroadcastEnd);
+    }
+    discipline_.Missed();
     s.MonitorRxCount = 0;
     return Ended(Event::TimedOut);
 }

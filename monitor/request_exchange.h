@@ -2,14 +2,16 @@
 // One request at a time on the monitor's port: the frame goes out when the
 // line allows it (the discipline of app/line_discipline.h, and the pause
 // between RTU requests to several controllers), its answer is collected from
-// the port's trigger events until it is whole, and the reply time-out, with
-// RTU's one extension for a short answer, ends the wait. What the answer
-// means is the request engine's. Widget-free: fed trigger events and the
-// gap timer, it says what happened.
+// the port's trigger events, from its first byte until it is whole, and the
+// reply time-out, with RTU's one extension for a short answer, ends the
+// wait. What the answer means is the request engine's. Widget-free: fed
+// trigger events and the line's timer, it says what happened.
 #include <cstdint>
 
 #include "app/comm_settings.h"
 #include "app/line_discipline.h"
+#include "app/line_gate.h"
+#include "app/line_timer.h"
 #include "monitor/monitor_line.h"
 #include "monitor/monitor_state.h"
 
@@ -25,7 +27,7 @@ public:
         Close,         // the window's close waited for this end
     };
 
-    RequestExchange(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, GapTimer& Gap,
+    RequestExchange(MonitorState& State, const CommSettings& Settings, MonitorLine& Line, LineTimer& Timer,
                     const platform::Clock& Clock);
     RequestExchange(const RequestExchange&) = delete;
     RequestExchange& operator=(const RequestExchange&) = delete;
@@ -37,33 +39,28 @@ public:
     void PortClosing();
 
     // Builds the request to StationAddress (station 0 during a broadcast)
-    // and sends it when the line allows: at once, or when the gap timer has
-    // run.
+    // and sends it when the line allows: at once, or when the line's timer
+    // has run.
     void Send(uint8_t Function, uint16_t Register, uint16_t Data);
-    // The gap timer ran out: the request waiting goes if the line now lets
-    // it.
+    // The line's timer ran out: the request waiting goes if the line now
+    // lets it.
     void GapElapsed();
     // A request is built and waits for the line.
-    bool Waiting() const { return waiting_; }
+    bool Waiting() const { return gate_.Waiting(); }
     // The waiting request is not sent after all.
-    void DropWaiting();
+    void DropWaiting() { gate_.Cancel(); }
     // A request is out or waits for the line.
-    bool Busy() const { return state_.RequestOutstanding || waiting_; }
+    bool Busy() const { return state_.RequestOutstanding || Waiting(); }
 
     // The port's trigger handler: data available (Data unread bytes) and the
     // reply timer.
     Event Trigger(uint32_t Msg, uint16_t TriggerHandle, uint16_t Data);
 
-    // The answer taken was no sound answer to the request (or none came):
-    // the line is kept quiet for a while before the next request.
-    void Failed() { discipline_.Failed(); }
-
 private:
     bool Rtu() const { return settings_.CommMode == CommMode::Rtu; }
-    // Sends the waiting request if the line allows it, else waits on the gap
-    // timer.
-    void TrySend();
     void Transmit();
+    // Keeps one byte of the answer.
+    Took Take(uint8_t Byte);
     Event TakeCharacters(uint16_t Count);
     bool FrameComplete() const;
     Event ReplyTimeout();
@@ -74,12 +71,6 @@ private:
     MonitorState& state_;
     const CommSettings& settings_;
     MonitorLine& line_;
-    GapTimer& gap_;
-    const platform::Clock& clock_;
     LineDiscipline discipline_;
-    bool waiting_ = false;
-    // When the request waiting was built: with two or more slots running in
-    // RTU it waits more than RtuGapMs from then.
-    int64_t builtAt_ = 0;
-    bool gapRule_ = false;
+    LineGate gate_;
 };

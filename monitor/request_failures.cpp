@@ -20,8 +20,6 @@ bool FourthInARow(int& Run) {
 
 void RequestEngine::Finish(int Code) {
     state_.CommErrorCode = Code;
-    // A late answer to this request must not be taken for the next one's.
-    if (Code != 0 && !ControllerAnswered()) exchange_.Failed();
     // A failed menu step goes again, whatever came in its place.
     if (Code != 0 && IsMenuStep(state_.SentKind)) MenuStepFailed(state_);
     HandleCommError();

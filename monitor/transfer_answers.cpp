@@ -43,18 +43,15 @@ void RequestEngine::UploadAnswer(uint8_t High, uint8_t Low) {
         return;
     }
     // The controller steps through its image: each answer is an index and
-    // the byte there.
+    // the byte there, read until every index has come.
     uploadImage_[High] = Low;
     uploadSeen_.set(High);
     const int c = ++s.UploadIndex;
-    ShowUploadProgress(c, UploadAnswers);
-    if (c < UploadAnswers) return;
-    if (!uploadSeen_.all()) {
-        // Some index came twice and another never.
+    ShowUploadProgress(static_cast<int>(uploadSeen_.count()), UploadAnswers);
+    if (uploadSeen_.all())
+        UploadDone();
+    else if (c >= ImageReadsMost)
         EndTransfers(MsgUploadIncomplete);
-        return;
-    }
-    UploadDone();
 }
 
 void RequestEngine::UploadDone() {
@@ -111,25 +108,30 @@ void RequestEngine::RampReadAnswer(uint8_t High, uint8_t Low) {
         CallHook(hooks_.RampReadDone);
         return;
     }
-    // The program image answers an index and the byte there; the settings
-    // registers that follow answer a word each.
-    const int i = s.RampReadIndex;
-    if (i < RampReadAnswers) {
+    // The program image answers an index and the byte there, read until
+    // every index has come; the settings registers that follow answer a
+    // word each.
+    if (!rampSeen_.all()) {
         rampImage_[High] = Low;
         rampSeen_.set(High);
-    } else {
-        const int at = RampSettingsByte + 2 * (i - RampReadAnswers);
-        rampImage_[at] = High;
-        rampImage_[at + 1] = Low;
-    }
-    const int c = ++s.RampReadIndex;
-    CallHook(hooks_.RampProgress, (c + UploadAnswers) * 1000 / RampBarSpan);
-    if (c == RampReadAnswers && !rampSeen_.all()) {
-        EndTransfers(MsgRampReadIncomplete);
+        const int c = ++s.RampReadIndex;
+        CallHook(hooks_.RampProgress, (static_cast<int>(rampSeen_.count()) + UploadAnswers) * 1000 / RampBarSpan);
+        if (rampSeen_.all()) {
+            s.RampReadIndex = RampReadAnswers;
+            s.RampReadRegister = RampSettingsRegister;
+        } else if (c >= ImageReadsMost) {
+            EndTransfers(MsgRampReadIncomplete);
+        }
         return;
     }
+    const int i = s.RampReadIndex;
+    const int at = RampSettingsByte + 2 * (i - RampReadAnswers);
+    rampImage_[at] = High;
+    rampImage_[at + 1] = Low;
+    const int c = ++s.RampReadIndex;
+    CallHook(hooks_.RampProgress, (c + UploadAnswers) * 1000 / RampBarSpan);
     if (c < RampReadAnswers + RampSettingsAnswers) {
-        s.RampReadRegister = c < RampReadAnswers ? RampReadRegister : RampSettingsRegister + c - RampReadAnswers;
+        s.RampReadRegister = RampSettingsRegister + c - RampReadAnswers;
         return;
     }
     s.RampRawBuffer = rampImage_;
@@ -153,12 +155,15 @@ RequestEngine::TransferProgress RequestEngine::ProgressOf(Transfer T) const {
     const MonitorState& s = state_;
     const bool g = AddressedModel() == ModelG;
     switch (T) {
-    case Transfer::Upload: return {s.UploadIndex, g ? UploadAnswersG : UploadAnswers};
+    // An image read goes by the indices that came.
+    case Transfer::Upload: return {g ? s.UploadIndex : static_cast<int>(uploadSeen_.count()), g ? UploadAnswersG : UploadAnswers};
     case Transfer::Download: return {s.DownloadStep, DownloadStepCount(AddressedModel())};
     case Transfer::RampRead:
         if (g) return {s.RampReadIndex, RampReadAnswersG + RampStartAnswersG};
         // The upload first, then the program image and the settings.
-        return {s.UploadActive ? s.UploadIndex : UploadAnswers + s.RampReadIndex, RampBarSpan};
+        if (s.UploadActive) return {static_cast<int>(uploadSeen_.count()), RampBarSpan};
+        return {UploadAnswers + (rampSeen_.all() ? s.RampReadIndex : static_cast<int>(rampSeen_.count())),
+                RampBarSpan};
     case Transfer::RampWrite: return {s.RampWriteStep, g ? RampWriteStepsG : RampWriteSteps};
     // The menu transfers go by item.
     default: return {s.MenuItemNumber, MenuItemCount};

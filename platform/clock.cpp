@@ -6,9 +6,10 @@ namespace platform {
 namespace {
 class TSteadyClock final : public Clock {
 public:
-    int64_t NowMs() const override {
+    int64_t NowMs() const override { return NowUs() / 1000; }
+    int64_t NowUs() const override {
         using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     }
 };
 }  // namespace

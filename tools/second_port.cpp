@@ -20,7 +20,9 @@ bool OpenSecondPort(const ToolLinks& Links, int Owner, uint16_t& Timer, int Tick
 
 void SendOnSecondPort(const ToolLinks& Links, Port1Tool Tool, std::vector<uint8_t> Frame,
                       std::function<void(const std::exception&)> Failed, int LeastMs) {
+    const std::vector<uint8_t> request = Frame;
     Links.Gate.Send(
+        request,
         [Links, Tool, Frame = std::move(Frame), Failed = std::move(Failed)] {
             TCustomComPort& port = Links.Port1;
             Port1Router& router = Links.Router;
@@ -28,12 +30,12 @@ void SendOnSecondPort(const ToolLinks& Links, Port1Tool Tool, std::vector<uint8_
                 router.Expect(Tool);
                 port.SetTimerTrigger(router.Timer(Tool), router.Ticks(Tool), true);
                 port.PutBlock(Frame.data(), static_cast<uint16_t>(Frame.size()));
-                router.Sent(Tool, Frame.size());
+                router.Sent(Tool, Frame);
             } catch (const std::exception& e) {
                 Failed(e);
             }
         },
-        LeastMs);
+        LeastMs * 1000LL);
 }
 
 void CloseSecondPort(const ToolLinks& Links, Port1Tool Tool, int Owner, uint16_t& Timer) {

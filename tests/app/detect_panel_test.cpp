@@ -460,7 +460,8 @@ TEST_F(DetectPanel, EveryWayAProtocolChangeEndsGivesTheLineBack) {
         ui().AfterAddr->setText(c.newAddr);
         ui().SETBt->click();
         if (c.then) {
-            ASSERT_TRUE(bus->Log().WaitFor(1, 5s));
+            // The write may wait out the guard the last case's time-out left.
+            ASSERT_TRUE(PumpUntil([&] { return bus->Log().Records().size() >= 1; }));
             c.then();
         }
         EXPECT_TRUE(Says(QString::fromUtf8(c.says)));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/frame_helpers.h"
+#include "app/line_gate.h"
+#include "app/line_timer.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
@@ -20,13 +22,28 @@ CommSettings Line(CommMode Mode, int Baud, int DataBits = 8, int Parity = 0, int
     return s;
 }
 
-// One thing that happens on the line, then how long the next request must
-// wait. A request (Send) is Value bytes with an answer time of Expected ms;
-// the wait is not looked at right after it.
+// Two requests: A, and B, which is another.
+const std::vector<uint8_t> A = {1, 3, 0x47, 0, 0, 1, 0x90, 0x7A};
+const std::vector<uint8_t> B = {1, 3, 0x47, 1, 0, 1, 0xC1, 0xBA};
+const std::vector<uint8_t>& FrameOf(char Name) { return Name == 'A' ? A : B; }
+
+// One thing that happens on the line, or a look at how long a request must
+// wait. Times in microseconds; a request's answer time in milliseconds.
 struct Step {
-    enum Kind { Advance, Send, Hear, Stray, Fail, Unread } What;
-    int Value;     // ms, bytes, or bytes waiting unread
-    int Expected;  // WaitMs afterwards
+    enum Kind {
+        Advance,  // Value us pass
+        Send,     // Frame goes out, its answer given Value ms
+        Hear,     // Value bytes of the answer come
+        Stray,    // Value bytes that belong to no request come
+        End,      // the exchange ended; nothing more of it comes
+        Miss,     // it ended without its answer
+        Open,     // the port opens again
+        Ask,      // Frame begins to wait now
+        Wait,     // Frame, with Value bytes unread, must wait Expected us
+    } What;
+    char Frame = 'A';
+    int64_t Value = 0;
+    int64_t Expected = 0;
 };
 
 struct Case {
@@ -35,44 +52,87 @@ struct Case {
     std::vector<Step> Steps;
 };
 
-// At 9600 8N1 RTU 3.5 characters are 3.65 ms: 5 ms here (rounded up, one
-// more for the clock).
+constexpr int64_t Ms = 1000;
+// At 9600 8N1 a character takes 1041 us and 3.5 of them 3643 us; at 38400
+// 260 and 910.
+constexpr int64_t Silence9600 = 3643;
+constexpr int64_t Silence38400 = 910;
+
 const std::vector<Case> kCases = {
-    {"RtuWaitsForThreeAndAHalfCharactersAfterTheLastByte",
+    {"RtuWaitsThreeAndAHalfCharactersAfterTheLastByte",
      Line(CommMode::Rtu, 9600),
-     {{Step::Send, 8, 550}, {Step::Advance, 20, 0}, {Step::Hear, 9, 5}, {Step::Advance, 3, 2}, {Step::Advance, 2, 0}}},
-    {"RtuAtThirtyEightKiloBaudStillWaitsAMoment",
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 20 * Ms}, {Step::Hear, 'A', 9}, {Step::End},
+      {Step::Ask, 'B'}, {Step::Wait, 'B', 0, Silence9600}, {Step::Advance, 'A', 3000},
+      {Step::Wait, 'B', 0, Silence9600 - 3000}, {Step::Advance, 'A', Silence9600 - 3000}, {Step::Wait, 'B', 0, 0}}},
+    {"AtThirtyEightKiloBaudTheSilenceIsUnderAMillisecond",
      Line(CommMode::Rtu, 38400),
-     {{Step::Send, 8, 550}, {Step::Advance, 10, 0}, {Step::Hear, 9, 2}, {Step::Advance, 2, 0}}},
-    {"RtuAt2400WithParityCountsElevenBits",
-     Line(CommMode::Rtu, 2400, 8, 1),
-     {{Step::Send, 8, 550}, {Step::Advance, 100, 0}, {Step::Hear, 9, 18}, {Step::Advance, 17, 1}, {Step::Advance, 1, 0}}},
-    {"AsciiSendsAtOnceAfterAGoodAnswer",
-     Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 990}, {Step::Advance, 40, 0}, {Step::Hear, 15, 0}}},
-    {"ATimeOutGuardsTheLineForTheAnswerTimeAfterIt",
-     Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 990}, {Step::Advance, 990, 0}, {Step::Fail, 0, 990}, {Step::Advance, 500, 490},
-      {Step::Advance, 490, 0}}},
-    {"ALateAnswerDuringTheGuardStartsItAgain",
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 10 * Ms}, {Step::Hear, 'A', 9}, {Step::End},
+      {Step::Ask, 'B'}, {Step::Wait, 'B', 0, Silence38400}}},
+    {"ARequestIsOnTheLineUntilItsLastCharacterHasGone",
      Line(CommMode::Rtu, 9600),
-     {{Step::Send, 8, 550}, {Step::Advance, 550, 0}, {Step::Fail, 0, 550}, {Step::Advance, 150, 400},
-      {Step::Stray, 13, 550}, {Step::Advance, 549, 1}, {Step::Advance, 1, 0}}},
-    {"AnUnsoundAnswerGuardsFromItsLastByte",
+     {{Step::Send, 'A', 550}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, 8 * 1041 + Silence9600}}},
+    {"AsciiGoesAtOnceAfterAnAnswerAndStrayBytesBeforeItsColonCostNothing",
+     Line(CommMode::Ascii, 9600, 7, 1),
+     {{Step::Send, 'A', 990}, {Step::Advance, 'A', 40 * Ms}, {Step::Hear, 'A', 15}, {Step::End},
+      {Step::Stray, 'A', 1}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, 0}}},
+    {"AsciiLetsBytesWaitingUnreadBeReadFirstButNotForLong",
+     Line(CommMode::Ascii, 9600, 7, 1),
+     {{Step::Send, 'A', 990}, {Step::Advance, 'A', 40 * Ms}, {Step::Hear, 'A', 15}, {Step::End},
+      {Step::Ask, 'B'}, {Step::Wait, 'B', 2, 1041}, {Step::Advance, 'A', 3000}, {Step::Wait, 'B', 2, Silence9600 - 3000},
+      {Step::Advance, 'A', Silence9600 - 3000}, {Step::Wait, 'B', 2, 0}}},
+    {"AStrayByteCostsOneSilenceNoMore",
      Line(CommMode::Rtu, 9600),
-     {{Step::Send, 8, 550}, {Step::Advance, 30, 0}, {Step::Hear, 13, 5}, {Step::Fail, 0, 550}, {Step::Advance, 550, 0}}},
-    {"StrayBytesWithNoRequestOutGuardTheLine",
-     Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 990}, {Step::Advance, 50, 0}, {Step::Hear, 15, 0}, {Step::Advance, 5, 0}, {Step::Stray, 3, 990}}},
-    {"UnreadBytesHoldTheRequestBack",
-     Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 990}, {Step::Advance, 50, 0}, {Step::Hear, 15, 0}, {Step::Unread, 4, 990}}},
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 20 * Ms}, {Step::Hear, 'A', 9}, {Step::End},
+      {Step::Advance, 'A', 100 * Ms}, {Step::Stray, 'A', 1}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, Silence9600},
+      {Step::Advance, 'A', 1000}, {Step::Wait, 'B', 1, Silence9600 - 1000}}},
+    {"BytesThatNeverStopHoldARequestOneSilenceAtMost",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 20 * Ms}, {Step::Hear, 'A', 9}, {Step::End},
+      {Step::Ask, 'B'}, {Step::Advance, 'A', 1000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 0, Silence9600 - 1000},
+      {Step::Advance, 'A', 1000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 0, Silence9600 - 2000},
+      {Step::Advance, 'A', 1000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 0, Silence9600 - 3000},
+      {Step::Advance, 'A', Silence9600 - 3000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 1, 0}}},
+    {"ATimeOutGuardsAnotherRequestButTheSameMayGoAgainAtOnce",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Ask, 'A'},
+      {Step::Wait, 'A', 0, 0}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, 550 * Ms}, {Step::Advance, 'A', 550 * Ms},
+      {Step::Wait, 'B', 0, 0}}},
     {"TheGuardIsNeverLongerThanASecond",
      Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 7000}, {Step::Advance, 7000, 0}, {Step::Fail, 0, 1000}}},
-    {"ANewRequestEndsTheGuard",
+     {{Step::Send, 'A', 7000}, {Step::Advance, 'A', 7000 * Ms}, {Step::Miss}, {Step::Ask, 'B'},
+      {Step::Wait, 'B', 0, 1000 * Ms}}},
+    {"WhatComesUnderTheGuardDoesNotLengthenItBeyondOneSilence",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Ask, 'B'},
+      {Step::Advance, 'A', 300 * Ms}, {Step::Stray, 'A', 9}, {Step::Wait, 'B', 0, 250 * Ms},
+      {Step::Advance, 'A', 250 * Ms - 1000}, {Step::Stray, 'A', 9}, {Step::Wait, 'B', 0, Silence9600},
+      {Step::Advance, 'A', 2000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 0, Silence9600 - 1000},
+      {Step::Advance, 'A', Silence9600 - 1000}, {Step::Stray, 'A', 1}, {Step::Wait, 'B', 0, 0}}},
+    {"AnAnswerTakenForACopyKeepsTheCopysOwnAnswerOffTheNextRequest",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Send, 'A', 550},
+      {Step::Advance, 'A', 750 * Ms}, {Step::Hear, 'A', 9}, {Step::End}, {Step::Ask, 'A'}, {Step::Wait, 'A', 0, Silence9600},
+      {Step::Ask, 'B'}, {Step::Wait, 'B', 0, 1100 * Ms}, {Step::Advance, 'A', 550 * Ms}, {Step::Stray, 'A', 9},
+      {Step::Wait, 'B', 0, 550 * Ms}, {Step::Advance, 'A', 550 * Ms}, {Step::Wait, 'B', 0, 0}}},
+    {"ASilentControllerHoldsTheLineForItsTimeOutsAlone",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Ask, 'B'},
+      {Step::Wait, 'B', 0, 550 * Ms}, {Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss},
+      {Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Send, 'A', 550},
+      {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, 0}}},
+    {"AnAnswerThatStoppedPartWayKeepsEveryTimeOutGuarded",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 20 * Ms}, {Step::Hear, 'A', 3}, {Step::Advance, 'A', 550 * Ms},
+      {Step::Miss}, {Step::Send, 'A', 550}, {Step::Advance, 'A', 550 * Ms}, {Step::Miss}, {Step::Ask, 'B'},
+      {Step::Wait, 'B', 0, 550 * Ms}}},
+    {"AnUnsoundAnswerThatCameWholeCostsOnlyTheSilence",
+     Line(CommMode::Rtu, 9600),
+     {{Step::Send, 'A', 550}, {Step::Advance, 'A', 30 * Ms}, {Step::Hear, 'A', 10}, {Step::End}, {Step::Ask, 'A'},
+      {Step::Wait, 'A', 0, Silence9600}, {Step::Ask, 'B'}, {Step::Wait, 'B', 0, Silence9600}}},
+    {"TheGuardOutlivesAClosedPortAndAnyRequestOnItsReopeningWaits",
      Line(CommMode::Ascii, 9600, 7, 1),
-     {{Step::Send, 17, 990}, {Step::Advance, 990, 0}, {Step::Fail, 0, 990}, {Step::Send, 17, 990}, {Step::Advance, 0, 0}}},
+     {{Step::Send, 'A', 990}, {Step::Advance, 'A', 990 * Ms}, {Step::Miss}, {Step::Advance, 'A', 150 * Ms},
+      {Step::Open}, {Step::Ask, 'A'}, {Step::Wait, 'A', 0, 840 * Ms}}},
 };
 
 class LineDisciplineCase : public testing::TestWithParam<Case> {};
@@ -82,23 +142,68 @@ TEST_P(LineDisciplineCase, WaitsAsTheLineRequires) {
     TFakeClock clock;
     LineDiscipline line(clock);
     line.SetLine(c.Settings);
+    int64_t asked = clock.NowUs();
     for (size_t i = 0; i < c.Steps.size(); ++i) {
         const Step& s = c.Steps[i];
-        uint32_t unread = 0;
         switch (s.What) {
-        case Step::Advance: clock.Advance(s.Value); break;
-        case Step::Send: line.Sent(static_cast<size_t>(s.Value), s.Expected); continue;
-        case Step::Hear: line.Heard(static_cast<size_t>(s.Value), true); break;
-        case Step::Stray: line.Heard(static_cast<size_t>(s.Value), false); break;
-        case Step::Fail: line.Failed(); break;
-        case Step::Unread: unread = static_cast<uint32_t>(s.Value); break;
+        case Step::Advance: clock.AdvanceUs(s.Value); break;
+        case Step::Send: line.Sent(FrameOf(s.Frame), static_cast<int>(s.Value)); break;
+        case Step::Hear: line.Heard(static_cast<size_t>(s.Value), 0); break;
+        case Step::Stray: line.Heard(0, static_cast<size_t>(s.Value)); break;
+        case Step::End: line.Ended(); break;
+        case Step::Miss: line.Missed(); break;
+        case Step::Open: line.PortOpened(); break;
+        case Step::Ask: asked = clock.NowUs(); break;
+        case Step::Wait:
+            EXPECT_EQ(line.WaitUs(static_cast<uint32_t>(s.Value), FrameOf(s.Frame), asked), s.Expected)
+                << c.Name << ", step " << i;
+            break;
         }
-        EXPECT_EQ(line.WaitMs(unread), s.Expected) << c.Name << ", step " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineDisciplineCase, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& Info) { return std::string(Info.param.Name); });
+
+TEST(LineDiscipline, ADeliveryIsSplitIntoTheAnswerAndWhatBelongsToNoRequest) {
+    TFakeClock clock;
+    LineDiscipline line(clock);
+    line.SetLine(Line(CommMode::Ascii, 9600, 7, 1));
+    const std::string bytes = std::string("\0\0", 2) + ":0103\r\n?";
+    std::string kept;
+    const auto take = [&](uint8_t Byte) {
+        if (kept.empty() && !StartsAnswer(CommMode::Ascii, Byte)) return Took::Dropped;
+        kept += static_cast<char>(Byte);
+        return Byte == '\n' ? Took::Whole : Took::Kept;
+    };
+    const std::vector<uint8_t> in(bytes.begin(), bytes.end());
+    EXPECT_TRUE(line.Deliver(in, true, take));
+    EXPECT_EQ(kept, ":0103\r\n");
+    // Nothing due: nothing is offered.
+    kept.clear();
+    EXPECT_FALSE(line.Deliver(in, false, take));
+    EXPECT_TRUE(kept.empty());
+    // Bytes dropped before an answer began are no sign of one: a controller
+    // that let two copies pass in silence, with noise about, leaves nothing
+    // to guard.
+    line.SetLine(Line(CommMode::Rtu, 9600));
+    line.Sent(A, 550);
+    clock.Advance(100);
+    line.Deliver(std::vector<uint8_t>{0x00}, true, [](uint8_t) { return Took::Dropped; });
+    clock.Advance(450);
+    line.Missed();
+    line.Sent(A, 550);
+    clock.Advance(550);
+    line.Missed();
+    EXPECT_EQ(line.WaitUs(0, B, clock.NowUs()), 0);
+}
+
+TEST(LineDiscipline, AnAnswerBeginsAtItsColonOrAtAStationAddress) {
+    EXPECT_TRUE(StartsAnswer(CommMode::Ascii, ':'));
+    for (uint8_t b : {uint8_t{0}, uint8_t{'0'}, uint8_t{'\r'}}) EXPECT_FALSE(StartsAnswer(CommMode::Ascii, b)) << +b;
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(StartsAnswer(CommMode::Rtu, static_cast<uint8_t>(b)), b >= 1 && b <= 247) << b;
+}
 
 std::vector<uint8_t> WithCrc(std::vector<uint8_t> Body) {
     const uint16_t crc = Crc16Modbus(Body);
@@ -128,6 +233,114 @@ TEST(RtuAnswerWhole, EndsEachAnswerAtItsOwnLength) {
             EXPECT_EQ(whole, r.WholeAt != 0 && n == r.WholeAt) << r.Name << " at " << n << " bytes";
         }
     }
+}
+
+// The gate against a fake timer: when each request goes, and how it waits.
+class GateTest : public testing::Test {
+protected:
+    struct Timer : LineTimer {
+        explicit Timer(TFakeClock& C) : clock(C) {}
+        void Start(int64_t Us) override {
+            running = true;
+            startedUs = Us;
+        }
+        void Stop() override { running = false; }
+        void Pause(int64_t Us) override {
+            paused += Us;
+            clock.AdvanceUs(Us);
+        }
+        TFakeClock& clock;
+        bool running = false;
+        int64_t startedUs = 0;
+        int64_t paused = 0;
+    };
+
+    GateTest() { line.SetLine(Line(CommMode::Rtu, 9600)); }
+
+    // The timer runs out when it was set to.
+    void RunTimer() {
+        ASSERT_TRUE(timer.running);
+        timer.running = false;
+        clock.AdvanceUs(timer.startedUs);
+        gate.Elapsed();
+    }
+    void Send(const std::vector<uint8_t>& Frame, int64_t LeastUs = 0) {
+        gate.Send(Frame, [this] { wentAt.push_back(clock.NowUs()); }, LeastUs);
+    }
+
+    TFakeClock clock;
+    LineDiscipline line{clock};
+    Timer timer{clock};
+    uint32_t unread = 0;
+    LineGate gate{line, timer, [this] { return unread; }};
+    std::vector<int64_t> wentAt;
+};
+
+TEST_F(GateTest, ARequestGoesAtOnceOnAQuietLineAndExactlyAtTheEndOfItsWaitOtherwise) {
+    Send(A);
+    ASSERT_EQ(wentAt.size(), 1u);
+    line.Sent(A, 550);
+    clock.Advance(550);
+    line.Missed();
+    // The guard: timed, woken short of its end and paused through the rest,
+    // so that the request goes neither early nor late.
+    const int64_t end = clock.NowUs() + 550 * Ms;
+    Send(B);
+    EXPECT_TRUE(wentAt.size() == 1u && gate.Waiting());
+    RunTimer();
+    ASSERT_EQ(wentAt.size(), 2u);
+    EXPECT_EQ(wentAt[1], end);
+    EXPECT_LE(timer.paused, LineGate::PauseLimitUs);
+}
+
+TEST_F(GateTest, TheSilenceIsPausedThroughUnlessBytesWaitToBeRead) {
+    Send(A);
+    line.Sent(A, 550);
+    clock.Advance(20);
+    line.Heard(9, 0);
+    line.Ended();
+    const int64_t end = clock.NowUs() + Silence9600;
+    Send(B);
+    // 3.6 ms: timed to within the last millisecond, then paused.
+    RunTimer();
+    ASSERT_EQ(wentAt.size(), 2u);
+    EXPECT_EQ(wentAt[1], end);
+
+    // Bytes waiting unread: the event loop must run to read them.
+    line.Sent(B, 550);
+    clock.Advance(20);
+    line.Heard(9, 0);
+    line.Ended();
+    clock.Advance(10);
+    unread = 1;
+    timer.paused = 0;
+    Send(A);
+    EXPECT_TRUE(timer.running);
+    EXPECT_EQ(timer.paused, 0);
+    unread = 0;
+    line.Heard(0, 1);
+    RunTimer();
+    EXPECT_EQ(wentAt.size(), 3u);
+}
+
+TEST_F(GateTest, TheLeastWaitHoldsAndANewRequestOrACancelTakesTheWaitingOnesPlace) {
+    const int64_t asked = clock.NowUs();
+    Send(A, 21 * Ms);
+    EXPECT_TRUE(wentAt.empty());
+    RunTimer();
+    ASSERT_EQ(wentAt.size(), 1u);
+    EXPECT_EQ(wentAt[0], asked + 21 * Ms);
+
+    int which = 0;
+    gate.Send(A, [&] { which = 1; }, 21 * Ms);
+    gate.Send(B, [&] { which = 2; }, 21 * Ms);
+    RunTimer();
+    EXPECT_EQ(which, 2);
+    gate.Send(A, [&] { which = 3; }, 21 * Ms);
+    gate.Cancel();
+    EXPECT_FALSE(timer.running || gate.Waiting());
+    gate.Elapsed();
+    EXPECT_EQ(which, 2);
 }
 
 }  // namespace

@@ -34,7 +34,12 @@ protected:
     }
     void Use(CommMode Mode) { state.Settings.CommMode = Mode; }
     // A request of 17 bytes went out with the tester's 990 ms for its answer.
-    void Sent(MainPortListener For = MainPortListener::Tester) { answers.RequestSent(For, 17, 990); }
+    void Sent(MainPortListener For = MainPortListener::Tester) { answers.RequestSent(For, Bytes(kRequest), 990); }
+    // How long another request must wait now, in ms.
+    int64_t WaitMs() { return answers.Line().WaitUs(0, Bytes(kOther), clock.NowUs()) / 1000; }
+
+    static constexpr char kRequest[] = ":010347010001B3\r\n";
+    static constexpr char kOther[] = ":010347020001B2\r\n";
 
     TFakeClock clock;
     LinkState state;
@@ -135,31 +140,72 @@ TEST_F(MainPortAnswersTest, BytesForNobodyAreDropped) {
     EXPECT_TRUE(state.MainRxText.empty());
 }
 
-TEST_F(MainPortAnswersTest, WhatComesWhenNoAnswerIsDueIsDroppedAndTheLineMustBeQuietAfterIt) {
+TEST_F(MainPortAnswersTest, ALateAnswerIsTakenForNoRequestAndTheTesterShowsItAsItCame) {
     answers.Line().SetLine(CommSettings{});
-    EXPECT_EQ(answers.Line().WaitMs(0), 0);
-    // The time-out: the line stays quiet for the answer's time after it.
+    EXPECT_EQ(WaitMs(), 0);
+    // The time-out: another request waits for the answer's time after it.
     clock.Advance(990);
     EXPECT_TRUE(answers.TimerExpired(Resp).TesterDone);
-    EXPECT_EQ(answers.Line().WaitMs(0), 990);
-    // Its answer, late: shown nowhere, and the quiet starts again.
+    EXPECT_EQ(WaitMs(), 990);
+    // Its answer, late: the tester shows it, the settings window takes
+    // nothing, nothing ends, and the guard is not lengthened.
     clock.Advance(400);
-    for (MainPortListener who : {MainPortListener::Tester, MainPortListener::SettingsWindow}) {
-        const MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), who);
-        EXPECT_FALSE(out.TesterShows || out.TesterDone || out.ProtocolReplyDone);
-        EXPECT_TRUE(state.MainRxText.empty());
-    }
-    EXPECT_EQ(answers.Line().WaitMs(0), 990);
-    clock.Advance(990);
-    EXPECT_EQ(answers.Line().WaitMs(0), 0);
-    // A sound answer lets the next request go at once; an unsound one
-    // keeps the line quiet.
+    MainPortOutcome out = answers.Received(Bytes(":0103\r\n"), MainPortListener::Tester);
+    EXPECT_EQ(out.TesterShows, ":0103");
+    EXPECT_FALSE(out.TesterDone || out.ProtocolReplyDone || !out.Timers.empty());
+    answers.Clear();
+    out = answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow);
+    EXPECT_FALSE(out.TesterShows || out.TesterDone || out.ProtocolReplyDone || !out.Timers.empty());
+    EXPECT_TRUE(state.MainRxText.empty());
+    EXPECT_EQ(WaitMs(), 590);
+    clock.Advance(590);
+    EXPECT_EQ(WaitMs(), 0);
+    // In the settings window's conversation on the port opened again, a
+    // sound answer lets the next request go at once; one the window finds
+    // unsound keeps the line quiet.
+    answers.PortOpened(Resp, Scan);
     Sent(MainPortListener::SettingsWindow);
     clock.Advance(50);
     EXPECT_TRUE(answers.Received(Bytes(":0103\r\n"), MainPortListener::SettingsWindow).ProtocolReplyDone);
-    EXPECT_EQ(answers.Line().WaitMs(0), 0);
-    answers.Failed();
-    EXPECT_EQ(answers.Line().WaitMs(0), 990);
+    EXPECT_EQ(WaitMs(), 0);
+    answers.Missed();
+    EXPECT_EQ(WaitMs(), 990);
+}
+
+TEST_F(MainPortAnswersTest, BytesBeforeAnAnswerBeginsAreNoPartOfItButTheTesterShowsThem) {
+    for (CommMode mode : {CommMode::Ascii, CommMode::Rtu}) {
+        SCOPED_TRACE(mode == CommMode::Rtu ? "RTU" : "ASCII");
+        Use(mode);
+        const std::vector<uint8_t> answer =
+            mode == CommMode::Rtu ? std::vector<uint8_t>{0x01, 0x03, 0x02} : Bytes(":0103\r\n");
+        // The settings window: a stray byte neither starts the answer nor
+        // keeps its time-out off.
+        Sent(MainPortListener::SettingsWindow);
+        MainPortOutcome out = answers.Received(std::vector<uint8_t>{0x00}, MainPortListener::SettingsWindow);
+        EXPECT_TRUE(out.Timers.empty());
+        out = answers.Received(answer, MainPortListener::SettingsWindow);
+        EXPECT_EQ(state.MainRxText, mode == CommMode::Rtu ? "010302" : ":0103");
+        // The tester shows the stray byte as it came.
+        Sent();
+        std::vector<uint8_t> withStray{0x00};
+        withStray.insert(withStray.end(), answer.begin(), answer.end());
+        out = answers.Received(withStray, MainPortListener::Tester);
+        EXPECT_EQ(out.TesterShows, mode == CommMode::Rtu ? "00010302" : std::string(1, '\0') + ":0103");
+        EXPECT_EQ(out.TesterDone, mode == CommMode::Ascii);
+    }
+}
+
+TEST_F(MainPortAnswersTest, AScanWindowThatHeardNothingLeavesNothingToGuard) {
+    answers.Line().SetLine(CommSettings{});
+    Sent(MainPortListener::SettingsWindow);
+    clock.Advance(165);
+    EXPECT_TRUE(answers.TimerExpired(Scan).ProtocolReplyDone);
+    EXPECT_EQ(WaitMs(), 0);
+    // The tester's time-out does guard.
+    Sent();
+    clock.Advance(990);
+    answers.TimerExpired(Resp);
+    EXPECT_EQ(WaitMs(), 990);
 }
 
 TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {

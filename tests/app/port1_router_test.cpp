@@ -93,27 +93,53 @@ TEST_F(RouterTest, AnRtuExceptionAnswerEndsAtItsFifthByteWhenItsCrcHolds) {
     }
 }
 
-TEST_F(RouterTest, AfterATimeOutTheLineStaysQuietAndALateAnswerStartsTheQuietAgain) {
+TEST_F(RouterTest, AfterATimeOutAnotherRequestWaitsAndALateAnswerReachesNoTool) {
     CommSettings line;
     line.CommMode = CommMode::Ascii;
     router.PortOpened();
     router.Line().SetLine(line);
-    EXPECT_EQ(router.Line().WaitMs(0), 0);
+    const Bytes request = {':', '0', '1', '\r', '\n'};
+    const Bytes other = {':', '0', '2', '\r', '\n'};
+    const auto waitMs = [&] { return router.Line().WaitUs(0, other, clock.NowUs()) / 1000; };
+    EXPECT_EQ(waitMs(), 0);
     ASSERT_TRUE(router.Expect(Port1Tool::Recorder));
     router.State().RecorderReplyTicks = 15;
-    router.Sent(Port1Tool::Recorder, 17);
+    router.Sent(Port1Tool::Recorder, request);
     clock.AdvanceTicks(15);
     EXPECT_EQ(router.TimerExpired(RecorderHandle).Done, Port1Tool::Recorder);
-    EXPECT_EQ(router.Line().WaitMs(0), 825);
-    // The answer comes late: it belongs to no request, and the quiet starts
-    // again after it.
+    EXPECT_EQ(waitMs(), 825);
+    // The answer comes late: it belongs to no request, and the guard is not
+    // lengthened by it.
     clock.Advance(300);
     EXPECT_FALSE(router.Received(Bytes{':', '0', '1', '\r', '\n'}).Done);
-    EXPECT_EQ(router.Line().WaitMs(0), 825);
-    clock.Advance(825);
-    EXPECT_EQ(router.Line().WaitMs(0), 0);
-    // Bytes the port holds unread keep the next request back.
-    EXPECT_GT(router.Line().WaitMs(3), 0);
+    EXPECT_EQ(waitMs(), 525);
+    // The same request may go again at once.
+    EXPECT_EQ(router.Line().WaitUs(0, request, clock.NowUs()), 0);
+    clock.Advance(525);
+    EXPECT_EQ(waitMs(), 0);
+}
+
+TEST_F(RouterTest, BytesBeforeAReplyBeginsAreDroppedAndDoNotKeepItsTimeOutOff) {
+    struct Row {
+        CommMode Mode;
+        Port1Tool Tool;
+        Bytes Noise;
+        Bytes Reply;
+    };
+    const Bytes rtuRead = {0x01, 0x03, 0x04, 0x00, 0x64, 0x00, 0xC8, 0xBA, 0x1D};
+    const std::vector<Row> rows = {
+        {CommMode::Ascii, Port1Tool::Recorder, {0x00, '0'}, {':', '0', '1', '\r', '\n'}},
+        {CommMode::Ascii, Port1Tool::DeviceCopy, {0x00}, {':', '0', '1', '\r', '\n'}},
+        {CommMode::Rtu, Port1Tool::Recorder, {0x00, 0xFF}, rtuRead},
+        {CommMode::Rtu, Port1Tool::DeviceCopy, {0xF8}, rtuRead},
+    };
+    for (const Row& r : rows) {
+        Mode(r.Mode);
+        ASSERT_TRUE(router.Expect(r.Tool));
+        EXPECT_TRUE(router.Received(r.Noise).Timers.empty());
+        EXPECT_EQ(router.Received(r.Reply).Done, r.Tool);
+        EXPECT_EQ(Reply(r.Tool), r.Reply);
+    }
 }
 
 TEST_F(RouterTest, RtuWriteEchoToTheCopyEndsAtItsEighthByte) {
@@ -272,7 +298,7 @@ TEST_F(RouterTest, AToolOfHigherPriorityTakesTheRepliesOverAndOneOfLowerWaits) {
     EXPECT_TRUE(router.Expect(Port1Tool::Recorder));
     EXPECT_FALSE(router.Expect(Port1Tool::Firmware));
     EXPECT_TRUE(router.Awaiting(Port1Tool::Recorder));
-    EXPECT_EQ(Feed({{'\n'}}).Done, Port1Tool::Recorder);
+    EXPECT_EQ(Feed({{':', '\n'}}).Done, Port1Tool::Recorder);
     EXPECT_TRUE(router.Expect(Port1Tool::DeviceCopy));
 }
 
@@ -282,7 +308,7 @@ TEST_F(RouterTest, OnlyAnAttachedToolIsCalledBack) {
     router.Attach(Port1Tool::Recorder, recorder);
     router.Attach(Port1Tool::DeviceCopy, copy);
     router.Expect(Port1Tool::Recorder);
-    router.Deliver(router.Received(Bytes{'\n'}));
+    router.Deliver(router.Received(Bytes{':', '\n'}));
     EXPECT_EQ(recorder.calls, 1);
     EXPECT_EQ(copy.calls, 0);
 

@@ -28,6 +28,8 @@
 #include "app/link_state.h"
 #include "app/main_port_answers.h"
 #include "app/message_strings.h"
+#include "app/port_setup.h"
+#include "app/qt_line_timer.h"
 #include "app/radio_group.h"
 #include "app/run_protocol_window.h"
 #include "app/settings_file.h"
@@ -84,7 +86,8 @@ protected:
     LinkArbiter arbiter;
     TComPort port;
     MainPortAnswers answers{state};
-    LineGate gate{port, answers.Line(), state.Settings};
+    QtLineTimer timer{[this] { gate.Elapsed(); }};
+    LineGate gate{answers.Line(), timer, UnreadOnLine(port, answers.Line(), state.Settings)};
     QStringList messages;
 };
 }  // namespace

@@ -239,7 +239,9 @@ TEST_F(TesterLink, AnswersForTheSettingsWindowGoToItsHook) {
         const uint16_t scanTimer = port.AddTimerTrigger();
         form->MainAnswers().PortOpened(port.AddTimerTrigger(), scanTimer);
         port.PutBlock(reinterpret_cast<const uint8_t*>(c.request.data()), static_cast<uint16_t>(c.request.size()));
-        form->MainAnswers().RequestSent(MainPortListener::SettingsWindow, c.request.size(), 990);
+        form->MainAnswers().RequestSent(
+            MainPortListener::SettingsWindow,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.request.data()), c.request.size()), 990);
         port.SetTimerTrigger(state.MainScanTimer, 18, true);
         ASSERT_TRUE(PumpUntil([&] { return done > 0; }));
         EXPECT_EQ(done, 1);

@@ -92,8 +92,11 @@ TEST(BufferTransfer, AnUploadMissingAnIndexOrStoppedHalfWayLeavesTheBuffer) {
     const auto before = rig.state.ParameterBuffer;
     ASSERT_TRUE(rig.transfer.UPLOAD1Click());
     rig.AnswerPoll();
-    // Index 5 comes twice, index 6 never.
-    for (int i = 0; i < 256; ++i) rig.AnswerUpload(i == 6 ? 5 : i, i);
+    // Index 5 comes twice and index 6 never, however long the image is read
+    // round: twice round is enough.
+    for (int i = 0; i < 511; ++i) rig.AnswerUpload(i % 256 == 6 ? 5 : i % 256, i % 256);
+    EXPECT_TRUE(rig.view.told.empty());
+    rig.AnswerUpload(5, 0);
     ASSERT_EQ(rig.view.told.size(), 1u);
     EXPECT_EQ(rig.view.told[0].Text, MsgUploadIncomplete);
     EXPECT_EQ(rig.state.ParameterBuffer, before);
@@ -123,6 +126,20 @@ TEST(BufferTransfer, AnUploadMissingAnIndexOrStoppedHalfWayLeavesTheBuffer) {
     for (int n = 0; n < 256; ++n) EXPECT_EQ(rig.state.ParameterBuffer[n], n ^ 0x3C);
     EXPECT_EQ(rig.state.ParameterBuffer[259], static_cast<uint8_t>('B' + 0x01 + 0x60));
     EXPECT_EQ(rig.state.BufferStation, 1);
+    ASSERT_EQ(rig.view.told.size(), 1u);
+    EXPECT_EQ(rig.view.told[0].Caption, MsgUploadDoneCaption);
+
+    // An index whose answer was lost comes round again: the read goes on
+    // until it has, and the upload is whole.
+    rig.view.told.clear();
+    ASSERT_TRUE(rig.transfer.UPLOAD1Click());
+    rig.AnswerPoll();
+    for (int i = 0; i < 256; ++i)
+        if (i != 9) rig.AnswerUpload(i, i ^ 0x5A);
+    EXPECT_TRUE(rig.view.told.empty());
+    EXPECT_EQ(rig.Last().Register, 0x474C);
+    for (int i = 0; i < 10; ++i) rig.AnswerUpload(i, i ^ 0x5A);
+    for (int n = 0; n < 256; ++n) EXPECT_EQ(rig.state.ParameterBuffer[n], n ^ 0x5A);
     ASSERT_EQ(rig.view.told.size(), 1u);
     EXPECT_EQ(rig.view.told[0].Caption, MsgUploadDoneCaption);
 }

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/line_timer.h"
 #include "monitor/monitor_line.h"
 #include "monitor/monitor_view.h"
 #include "platform/exception_display.h"
+#include "tests/support/fake_clock.h"
 
 class FakeLine : public MonitorLine {
 public:
@@ -60,15 +62,21 @@ public:
     std::deque<uint8_t> input;
 };
 
-class FakeGap : public GapTimer {
+// The line's timer: the test runs it out; a pause moves the clock on.
+class FakeGap : public LineTimer {
 public:
-    void Start(int Ms) override {
+    explicit FakeGap(TFakeClock& Clock) : clock_(Clock) {}
+    void Start(int64_t Us) override {
         running = true;
-        startedMs = Ms;
+        startedUs = Us;
     }
     void Stop() override { running = false; }
+    void Pause(int64_t Us) override { clock_.AdvanceUs(Us); }
     bool running = false;
-    int startedMs = 0;
+    int64_t startedUs = 0;
+
+private:
+    TFakeClock& clock_;
 };
 
 class RecordingView : public MonitorView {

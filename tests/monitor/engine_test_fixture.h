@@ -54,7 +54,7 @@ struct FakeLineParts {
     void Settle(RequestEngine& Engine) {
         while (gap.running) {
             gap.running = false;
-            clock.Advance(gap.startedMs);
+            clock.AdvanceUs(gap.startedUs);
             Engine.GapElapsed();
         }
     }
@@ -81,7 +81,7 @@ struct FakeLineParts {
     CommSettings settings;
     MonitorState state;
     FakeLine line;
-    FakeGap gap;
+    FakeGap gap{clock};
     RecordingView view;
     MonitorHooks hooks;
 

@@ -14,10 +14,10 @@
 
 #include "app/comm_settings.h"
 #include "app/link_arbiter.h"
+#include "app/qt_line_timer.h"
 #include "monitor/com_port_line.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/monitor_state.h"
-#include "monitor/qt_gap_timer.h"
 #include "monitor/request_engine.h"
 #include "platform/exception_display.h"
 #include "platform/qt_ui_runner.h"
@@ -138,7 +138,7 @@ struct LinkParts {
     CommSettings settings;
     TComPort port;
     ComPortLine line;
-    QtGapTimer gap;
+    QtLineTimer gap;
     std::function<void()> GapElapsed;
     RecordingView view;
     MonitorHooks hooks;

@@ -21,18 +21,19 @@ TEST(RequestEngine, RtuWithTwoSlotsWaitsForTheGapOnATimer) {
     // Nothing goes out and nothing waits on the thread: the gap timer runs.
     EXPECT_TRUE(rig.line.sent.empty());
     EXPECT_TRUE(rig.gap.running);
-    EXPECT_GT(rig.gap.startedMs, 20);
+    EXPECT_GT(rig.gap.startedUs, 19'000);
     EXPECT_TRUE(rig.engine.Busy());
     EXPECT_FALSE(rig.state.RequestOutstanding);
     // Bytes that come meanwhile belong to no request, and the line must be
-    // quiet a while after them.
+    // quiet for 3.5 characters after them (3.6 ms at 9600), no more.
+    rig.clock.AdvanceUs(rig.gap.startedUs);
     rig.Stray(Garbage());
     EXPECT_EQ(rig.state.MonitorRxCount, 0);
     EXPECT_TRUE(rig.line.input.empty());
-    rig.clock.Advance(rig.gap.startedMs);
     rig.engine.GapElapsed();
     EXPECT_TRUE(rig.line.sent.empty());
-    EXPECT_GE(rig.gap.startedMs, 500);
+    EXPECT_TRUE(rig.gap.running);
+    EXPECT_LE(rig.gap.startedUs, 3643);
 
     rig.Settle();
     ASSERT_EQ(rig.line.sent.size(), 1u);
@@ -195,10 +196,9 @@ TEST(RequestEngine, TheFourthRefusalInARowGivesUpTheRequestWithItsTransferAndNam
         {"an upload, a menu read waiting behind it", {0x03, 0x474C, 1, RequestKind::Upload},
          [](MonitorState& s) {
              s.UploadActive = s.MenuReadAllRequest = true;
-             s.UploadIndex = 41;
          },
          refusedRead, [](const MonitorState& s) { return !s.UploadActive && s.MenuReadAllRequest && s.RefreshPage; },
-         "The parameter upload stopped at step 42 of 256 (register 0x474C): the controller answered \" Read error : "
+         "The parameter upload stopped at step 1 of 256 (register 0x474C): the controller answered \" Read error : "
          "illegal address  !!!\". The buffer was left as it was."},
         {"a download step", {0x06, 0x4704, 5, RequestKind::Write},
          [](MonitorState& s) {
@@ -625,7 +625,10 @@ TEST(RequestEngine, ARampSoakReadMissingAnIndexFailsAndLeavesTheTable) {
     rig.state.RampReadActive = true;
     rig.state.RampRawBuffer.fill(0x99);
     rig.Start(CommMode::Ascii);
-    for (int i = 0; i < 256; ++i) rig.Deliver(rig.OneWord(static_cast<uint8_t>(i == 77 ? 78 : i), 1));
+    // Index 78 comes twice and 77 never, twice round the image.
+    for (int i = 0; i < 511; ++i) rig.Deliver(rig.OneWord(static_cast<uint8_t>(i % 256 == 77 ? 78 : i % 256), 1));
+    EXPECT_EQ(ended, 0);
+    rig.Deliver(rig.OneWord(78, 1));
     EXPECT_EQ(done, 0);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(rig.state.RampReadActive);

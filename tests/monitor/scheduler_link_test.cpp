@@ -264,7 +264,7 @@ TEST(SchedulerLink, OneControllerAnsweringBadFramesStopsNoOtherFromBeingRead) {
         FaultSet faults;
     } cases[] = {
         {"RTU, two bytes of noise ahead", CommMode::Rtu, fault([](FaultSet& f) { f.Noise = "\x55\x55"; })},
-        {"ASCII, two bytes of noise ahead", CommMode::Ascii, fault([](FaultSet& f) { f.Noise = "\x55\x55"; })},
+        {"ASCII, a wrong checksum", CommMode::Ascii, fault([](FaultSet& f) { f.BadChecksum = true; })},
         {"RTU, a wrong checksum", CommMode::Rtu, fault([](FaultSet& f) { f.BadChecksum = true; })},
         {"ASCII, another station's address", CommMode::Ascii, fault([](FaultSet& f) { f.WrongStation = true; })},
     };

@@ -8,10 +8,12 @@ class TFakeClock : public platform::Clock {
 public:
     TFakeClock() { SetLayerClock(this); }
     ~TFakeClock() override { SetLayerClock(nullptr); }
-    int64_t NowMs() const override { return FNow.load(); }
-    void Advance(int64_t Ms) { FNow += Ms; }
-    void AdvanceTicks(int64_t Ticks) { FNow += Ticks * TickMs; }
+    int64_t NowMs() const override { return FNowUs.load() / 1000; }
+    int64_t NowUs() const override { return FNowUs.load(); }
+    void Advance(int64_t Ms) { FNowUs += Ms * 1000; }
+    void AdvanceUs(int64_t Us) { FNowUs += Us; }
+    void AdvanceTicks(int64_t Ticks) { FNowUs += Ticks * TickMs * 1000; }
 
 private:
-    std::atomic<int64_t> FNow{1000 * TickMs};
+    std::atomic<int64_t> FNowUs{1000 * TickMs * 1000};
 };

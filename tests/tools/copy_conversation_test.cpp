@@ -223,8 +223,6 @@ TEST_F(Conversation, AnyReplyButTheEchoEndsItAtThatStep) {
              return b;
          },
          "CHECKSUM ERROR"},
-        {CommMode::Ascii, "noise first", [](const Bytes& S) { Bytes b{'x'}; b.insert(b.end(), S.begin(), S.end()); return b; },
-         "RCVDATA ERROR"},
         {CommMode::Ascii, "an exception reply", [](const Bytes&) { return Text(":01860277\r\n"); }, "CHECKSUM ERROR"},
         // A good CRC is not enough: another station's echo, or another value.
         {CommMode::Rtu, "another station",
@@ -268,8 +266,22 @@ TEST_F(Conversation, ATimeOutSaysSoAndATooLongReplyIsNoFrame) {
 
     Begin(CommMode::Ascii);
     conv->Start();
-    out = Reply(Bytes(Port1State::BufferSize + 1, 'A'));
+    Bytes tooLong(Port1State::BufferSize + 1, 'A');
+    tooLong[0] = ':';
+    out = Reply(tooLong);
     EXPECT_EQ(out.What, Kind::Failed);
     EXPECT_STREQ(out.Text, "RCVDATA ERROR");
+}
+
+TEST_F(Conversation, NoiseBeforeAnEchoIsNoPartOfIt) {
+    for (const auto& [mode, noise] : {std::pair{CommMode::Ascii, Bytes{'x', 0x00}}, std::pair{CommMode::Rtu, Bytes{0x00}}}) {
+        Begin(mode);
+        CopyOutcome out = conv->Start();
+        Bytes reply = noise;
+        reply.insert(reply.end(), out.Frame.begin(), out.Frame.end());
+        out = Reply(reply);
+        EXPECT_EQ(out.What, Kind::Send);
+        EXPECT_EQ(conv->CopyStep(), 1);
+    }
 }
 }  // namespace

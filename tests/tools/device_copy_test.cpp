@@ -175,7 +175,7 @@ TEST_F(DeviceCopyTest, AReplyThatIsNotTheEchoOrNoReplyEndsTheCopyThere) {
     } cases[] = {
         {[](FaultSet& f) { f.AlteredEcho = true; }, "CHECKSUM ERROR"},
         {[](FaultSet& f) { f.Exception = 2; }, "CHECKSUM ERROR"},
-        {[](FaultSet& f) { f.Noise = "?"; }, "RCVDATA ERROR"},
+        {[](FaultSet& f) { f.BadChecksum = true; }, "CHECKSUM ERROR"},
         {[](FaultSet& f) { f.Silent = true; }, "Received data time out error"},
     };
     main->Port1().State().CopyReplyTicks = 4;

@@ -223,9 +223,6 @@ void TPRecord::ProcessResponse() {
 
 void TPRecord::HandleCommError() {
     const int index = s_.RecDeviceIndex;
-    // What came was no sound answer to the request: a late one to it must
-    // not be taken for the next request's.
-    if (s_.RecorderErrorCode == RecMismatch || s_.RecorderErrorCode == RecChecksumError) links_.Router.Failed();
     ui_->ErrMess->setText(QString::fromStdString(RecorderErrorText(index + 1, s_.RecorderErrorCode)));
     if (!CountFailure(s_, index)) return;
     SetDeviceColor(index, RecDroppedColour);
