@@ -14,9 +14,6 @@ constexpr int kGroupSize = 16;
 constexpr uint8_t kProbeBody[] = {0x03, 0x47, 0x01, 0x00, 0x01};
 // Function 3 and a byte count of 2, in hex.
 constexpr std::string_view kProbeAnswerHead = "0302";
-// What a probe costs beyond its reply window: a probe with a window of two
-// ticks takes 183 ms on average.
-constexpr int kProbeOverheadMs = 73;
 constexpr int kEightBits = 1;
 }  // namespace
 
@@ -132,9 +129,8 @@ ScanStep BusScan::Probe(bool NewFormat) const {
 }
 
 int BusScan::ProbeCostMs(int Index) const {
-    // Most probes find no station: their window, then the line kept quiet as
-    // long again before the next probe.
-    return kProbeOverheadMs + 2 * ProbeWindowTicks(Index, gapTicks_) * static_cast<int>(TickMs);
+    // Most probes find no station: the next goes when their window ends.
+    return ScanProbeOverheadMs + ProbeWindowTicks(Index, gapTicks_) * static_cast<int>(TickMs);
 }
 
 std::string BusScan::TimeLeftText() const {

@@ -17,6 +17,9 @@
 inline constexpr int MaxFound = 29;
 // The address groups of 16 stations: 01H-10H ... F1H-F7H.
 inline constexpr int AddressGroupCount = 16;
+// What a probe that finds no station costs beyond its reply window: the
+// layer's timer pass and the probe's way out.
+inline constexpr int ScanProbeOverheadMs = 73;
 
 struct ScanPresets {
     // 0: every station address; k (1-16): the 16 addresses from

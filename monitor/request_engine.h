@@ -91,8 +91,7 @@ private:
 
     bool Rtu() const { return settings_.CommMode == CommMode::Rtu; }
 
-    // CommErrorCode = Code, HandleCommError, then the next request. An
-    // exchange that brought no sound answer keeps the line quiet a while.
+    // CommErrorCode = Code, HandleCommError, then the next request.
     void Finish(int Code);
     // A reply from another station: a bad frame, counted and shown.
     void WrongStation();

@@ -192,15 +192,15 @@ TEST(BusScanTest, TheTimeLeftFollowsTheWindowOfEachFormat) {
         int probesDone;
         const char* text;
     } cases[] = {
-        // 247 probes of 73 ms and twice 3 ticks: the window, and the quiet
-        // kept after it when no station answered.
-        {Known(0, 0, 0, 0, 0), 0, "Estimate time left : 1  min,,39 sec"},
-        // 2400 baud ASCII: twice 4 ticks each.
-        {Known(4, 1, 0, 0, 0), 0, "Estimate time left : 2  min,,6 sec"},
-        {Known(4, 1, 0, 0, 0), 247 - 4, "Estimate time left : 2 sec"},
+        // 247 probes of 73 ms and their window of 3 ticks: the next goes
+        // when it ends.
+        {Known(0, 0, 0, 0, 0), 0, "Estimate time left : 58 sec"},
+        // 2400 baud ASCII: 4 ticks each.
+        {Known(4, 1, 0, 0, 0), 0, "Estimate time left : 1  min,,12 sec"},
+        {Known(4, 1, 0, 0, 0), 247 - 4, "Estimate time left : 1 sec"},
         // Both framings at 2400 8E1: 247 probes of 4 ticks, 247 of 3.
-        {Known(4, 1, 1, 0, U), 0, "Estimate time left : 3  min,,46 sec"},
-        {Known(4, 1, 1, 0, U), 247, "Estimate time left : 1  min,,39 sec"},
+        {Known(4, 1, 1, 0, U), 0, "Estimate time left : 2  min,,11 sec"},
+        {Known(4, 1, 1, 0, U), 247, "Estimate time left : 58 sec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

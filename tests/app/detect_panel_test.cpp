@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bus_scan.h"
 #include "app/link_arbiter.h"
 #include "app/link_state.h"
 #include "app/main_form.h"
@@ -27,6 +28,7 @@
 #include "platform/exception_display.h"
 #include "platform/port_catalog.h"
 #include "platform/qt_ui_runner.h"
+#include "serial/ticks.h"
 #include "sim/protocol_setup.h"
 #include "sim/pty_line.h"
 #include "sim/sim_bus.h"
@@ -120,8 +122,7 @@ protected:
     }
 
     QString Cell(int Row, int Column) { return ui().ResultTable->item(Row - 1, Column)->text(); }
-    // A scan keeps the line quiet after each probe no station answered:
-    // one over a group of addresses takes some seconds.
+    // A scan over a group of addresses takes some seconds.
     bool Says(const QString& Text) {
         return PumpUntil([&] { return ui().AutoDetectLb->text() == Text; }, std::chrono::seconds(30));
     }
@@ -200,6 +201,30 @@ TEST_F(DetectPanel, EachStationIsFoundAtItsOwnFormat) {
         EXPECT_TRUE(Exceptions().empty());
         window.reset();
     }
+}
+
+// Over addresses where no station is, each probe goes when the window of
+// the one before has ended, and the time left shown follows that pace.
+TEST_F(DetectPanel, AProbeThatHeardNothingIsFollowedAtTheEndOfItsWindow) {
+    AddStation(1, Line(9600, FrameMode::Ascii));
+    Open(ProtocolDialogKind::PcSettings);
+    ui().AutoDetectBt->click();
+    Presets("F1H~F7H", "9600", "EVEN", "7 BITS", "1 STOP BIT", "ASCII");
+    const auto start = std::chrono::steady_clock::now();
+    ui().SetStartBt->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->Scan().ScanProbesDone >= 1; }));
+    const QString estimate = ui().TimeStamp->text();
+    EXPECT_TRUE(Says(QString::fromUtf8(MsgSearchCompleted) + "0" + QString::fromUtf8(MsgItems)));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // Seven probes, each its window of 3 ticks (the probe's time on the line
+    // and 2 ticks) and the layer's timer pass.
+    const long window = 3 * TickMs;
+    EXPECT_LT(took.count(), 7 * (window + 130)) << took.count();
+    // The estimate after the first probe: the six left, at that pace.
+    const long left = 6 * (window + ScanProbeOverheadMs) / 1000;
+    EXPECT_EQ(estimate, QString::fromUtf8(MsgTimeLeft) + QString::number(left) + QString::fromUtf8(MsgSeconds))
+        << took.count();
+    EXPECT_TRUE(LineFree());
 }
 
 // A scan that must change its format to find F1H; COM2 is present too.
