@@ -1,6 +1,7 @@
 // monitor_bench: the parameter monitor polling simulated controllers on a
 // paced line, against the wire-time bound and a plain read loop on the same
-// line in the same run; and the idle cost of an open port.
+// line in the same run; its pace on a line with stray bytes against the
+// clean line; and the idle cost of an open port.
 #include <QApplication>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "bench/bench_stats.h"
 #include "bench/idle_port.h"
 #include "bench/monitor_poll.h"
+#include "bench/noisy_poll.h"
 #include "bench/read_loop_poll.h"
 #include "platform/exception_display.h"
 #include "platform/qt_ui_runner.h"
@@ -25,14 +27,21 @@ void Fail(const std::exception& e) {
 }
 
 int Usage() {
-    std::fputs("usage: monitor_bench [rtu|ascii|idle|all] [RUNS]\n", stderr);
+    std::fputs("usage: monitor_bench [rtu|ascii|noise|idle|all] [RUNS]\n", stderr);
     return 2;
 }
 
-// COM1 at 38400 baud, RTU, 8 data bits, no parity, 1 stop bit; and at 9600
-// baud, ASCII, 7 data bits, even parity, 1 stop bit.
+// COM1 at 38400 and at 9600 baud, RTU, 8 data bits, no parity, 1 stop bit;
+// and at 9600 baud, ASCII, 7 data bits, even parity, 1 stop bit.
 constexpr int32_t kRtu38400 = 0x1C2;
+constexpr int32_t kRtu9600 = 0x1A2;
 constexpr int32_t kAscii9600 = 0x124;
+
+bool Known(const std::string& Which) {
+    for (const char* w : {"rtu", "ascii", "noise", "idle", "all"})
+        if (Which == w) return true;
+    return false;
+}
 
 std::vector<PollSetup> Setups(const std::string& Which) {
     const LineFormat rtu{.Baud = 38400, .DataBits = 8, .Parity = ParityMode::None, .StopBits = 1, .Mode = FrameMode::Rtu};
@@ -60,6 +69,11 @@ void RunPolling(const PollSetup& Setup, int Runs) {
     }
     cmp.Print("plain read loop", "monitor");
     if (errors != 0) std::printf("  (the monitor counted %u communication errors while measured)\n\n", errors);
+}
+
+void RunNoise(int Runs) {
+    const LineFormat rtu{.Baud = 9600, .DataBits = 8, .Parity = ParityMode::None, .StopBits = 1, .Mode = FrameMode::Rtu};
+    RunNoisyPolling({"9600 baud RTU 8N1", kRtu9600, rtu, 1, 0}, Runs);
 }
 
 void RunIdle(int Runs) {
@@ -90,11 +104,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string which = argc > 1 ? argv[1] : "all";
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    if ((which != "idle" && Setups(which).empty()) || runs < 1 || argc > 3) return Usage();
+    if (!Known(which) || runs < 1 || argc > 3) return Usage();
     QtUiRunner runner;
     SetExceptionDisplay(&Fail);
     try {
         for (const PollSetup& setup : Setups(which)) RunPolling(setup, runs);
+        if (which == "noise" || which == "all") RunNoise(runs);
         if (which == "idle" || which == "all") RunIdle(runs);
     } catch (const std::exception& e) {
         Fail(e);

@@ -4,10 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "app/link_arbiter.h"
-#include "app/link_state.h"
 #include "bench/ui_wait.h"
-#include "monitor/monitor_form.h"
 
 using namespace std::chrono;
 
@@ -22,24 +19,38 @@ bool Polling(const MonitorState& S, int Controllers) {
     return !S.RefreshPage && S.PollStage >= StageFirstLive && S.PollStage <= StageLastLive;
 }
 
-uint32_t Errors(const MonitorState& S) { return std::accumulate(S.ErrorCount.begin(), S.ErrorCount.end(), 0u); }
+LinkState LinkOf(int32_t ProtocolCode) {
+    LinkState link;
+    link.Settings.ProtocolCode = ProtocolCode;
+    DecodeProtocolCode(link.Settings);
+    return link;
+}
 }  // namespace
 
-MonitorPoll RunMonitorPoll(const PollSetup& Setup) {
-    SimBus bus;
-    ServePaced(bus, Setup);
-    setenv("TCCOMM_PORTS", ("1=" + bus.SlavePath()).c_str(), 1);
-    LinkState link;
-    link.Settings.ProtocolCode = Setup.ProtocolCode;
-    DecodeProtocolCode(link.Settings);
-    LinkArbiter arbiter;
-    MonitorState state;
-    TPMonitor form(state, link, arbiter);
-    form.show();
-    for (int i = 0; i < Setup.Controllers; ++i) form.RunBt0Click(i);
-    if (!TurnUntil([&] { return Polling(state, Setup.Controllers); }, kStartLimit))
+MonitorRig::MonitorRig(const PollSetup& Setup) : link_(LinkOf(Setup.ProtocolCode)), form_(state_, link_, arbiter_) {
+    ServePaced(bus_, Setup);
+    setenv("TCCOMM_PORTS", ("1=" + bus_.SlavePath()).c_str(), 1);
+    form_.show();
+    for (int i = 0; i < Setup.Controllers; ++i) form_.RunBt0Click(i);
+    if (!TurnUntil([&] { return Polling(state_, Setup.Controllers); }, kStartLimit))
         throw std::runtime_error("the monitor did not get to its polling");
+}
 
+MonitorRig::~MonitorRig() { unsetenv("TCCOMM_PORTS"); }
+
+uint32_t MonitorRig::Errors() const {
+    return std::accumulate(state_.ErrorCount.begin(), state_.ErrorCount.end(), 0u);
+}
+
+void MonitorRig::StopSlots() {
+    for (int i = 0; i < static_cast<int>(state_.SlotRunning.size()); ++i)
+        if (state_.SlotRunning[i]) form_.RunBt0Click(i);
+    if (!TurnUntil([&] { return arbiter_.Free(); }, seconds(5))) throw std::runtime_error("the monitor kept its port");
+}
+
+MonitorPoll RunMonitorPoll(const PollSetup& Setup) {
+    MonitorRig rig(Setup);
+    SimBus& bus = rig.Bus();
     // The first exchange recorded may have begun before the recording.
     PacedLine& line = bus.Line();
     line.RecordExchanges(true);
@@ -49,21 +60,18 @@ MonitorPoll RunMonitorPoll(const PollSetup& Setup) {
         throw std::runtime_error("the monitor stopped polling");
     const double cpu = ProgramCpuSeconds(bus);
     const size_t from = line.ExchangeCount();
-    const uint32_t errors = Errors(state);
+    const uint32_t errors = rig.Errors();
     if (!TurnUntil([&] { return line.ExchangeCount() > first + count; }, limit))
         throw std::runtime_error("the monitor stopped polling");
     const double used = ProgramCpuSeconds(bus) - cpu;
     const size_t done = line.ExchangeCount() - from;
 
     MonitorPoll poll;
-    poll.Errors = Errors(state) - errors;
+    poll.Errors = rig.Errors() - errors;
     poll.Run = Figures(line.Exchanges(), first, count, line.CharacterTime(), MandatedGap(Setup));
     poll.Run.CpuPerExchange = used / static_cast<double>(done);
     const std::vector<RequestRecord> log = bus.Log().Records();
     for (size_t i = log.size() - (count + 2); i < log.size(); ++i) poll.Requests.push_back(log[i].Raw);
-
-    for (int i = 0; i < Setup.Controllers; ++i) form.RunBt0Click(i);
-    if (!TurnUntil([&] { return arbiter.Free(); }, seconds(5))) throw std::runtime_error("the monitor kept its port");
-    unsetenv("TCCOMM_PORTS");
+    rig.StopSlots();
     return poll;
 }

@@ -2,10 +2,40 @@
 // The parameter monitor as the program runs it (its window, engine and
 // serial layer, handlers on the user-interface thread) polling simulated
 // controllers on the paced line.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/link_arbiter.h"
+#include "app/link_state.h"
 #include "bench/paced_poll.h"
+#include "monitor/monitor_form.h"
+
+// The monitor's window on a paced line of its own, with every controller's
+// slot started, identified and polling, the selected one's page read.
+class MonitorRig {
+public:
+    // Throws std::runtime_error when the monitor does not get to its polling.
+    explicit MonitorRig(const PollSetup& Setup);
+    ~MonitorRig();
+    MonitorRig(const MonitorRig&) = delete;
+    MonitorRig& operator=(const MonitorRig&) = delete;
+
+    SimBus& Bus() { return bus_; }
+    const MonitorState& State() const { return state_; }
+    // Errors the monitor has counted, over every slot.
+    uint32_t Errors() const;
+    // Stops the slots still running; throws std::runtime_error when the
+    // monitor keeps its port.
+    void StopSlots();
+
+private:
+    SimBus bus_;
+    LinkState link_;
+    LinkArbiter arbiter_;
+    MonitorState state_;
+    TPMonitor form_;
+};
 
 struct MonitorPoll {
     PollRun Run;
@@ -16,7 +46,5 @@ struct MonitorPoll {
     uint32_t Errors = 0;
 };
 
-// Starts every controller's slot, waits until each is identified and the
-// selected one's page has been read, measures the setup's rounds of the
-// polling that follows, and stops the slots again.
+// Measures the setup's rounds of the monitor's polling.
 MonitorPoll RunMonitorPoll(const PollSetup& Setup);

@@ -10,6 +10,7 @@ FaultSet CombineFaults(const FaultSet& line, const FaultSet& station) {
     if (!station.RefuseReads) f.RefuseReads = line.RefuseReads;
     if (station.Delay.count() == 0) f.Delay = line.Delay;
     if (station.Noise.empty()) f.Noise = line.Noise;
+    if (station.Trailer.empty()) f.Trailer = line.Trailer;
     if (station.CutAfter == 0) f.CutAfter = line.CutAfter;
     if (station.Chunks.empty()) {
         f.Chunks = line.Chunks;

@@ -19,6 +19,10 @@ struct FaultSet {
     std::chrono::milliseconds ChunkPause{0};
     // Bytes sent ahead of the answer frame.
     std::string Noise;
+    // Bytes sent right after each answer, once its last piece has gone: what
+    // an RS-485 line without bias resistors gives (a 0x00) when the
+    // controller's driver lets go of the bus.
+    std::string Trailer;
     // The answer's LRC or CRC does not hold.
     bool BadChecksum = false;
     // The answer names another station.

@@ -61,33 +61,68 @@ std::string PacedLine::ReadAvailable(std::chrono::milliseconds Limit) {
     NoteRequest(seen, got.size());
     const nanoseconds character = CharacterTime();
     if (character == nanoseconds::zero()) return got;
-    // The first byte starts on the line when it was written, or once the
-    // one before it is through.
-    inFree_ = std::max(seen, inFree_) + character * static_cast<long>(got.size());
-    SleepUntil(inFree_);
+    Time until;
+    {
+        // The first byte starts on the line when it was written, or once the
+        // one before it is through.
+        std::lock_guard lock(mutex_);
+        inFree_ = std::max(seen, inFree_) + character * static_cast<long>(got.size());
+        until = inFree_;
+    }
+    SleepUntil(until);
     return got;
 }
 
 bool PacedLine::Write(std::string_view Bytes) {
     if (Bytes.empty()) return true;
-    const nanoseconds character = CharacterTime();
-    if (character == nanoseconds::zero()) {
-        if (!line_.Write(Bytes)) return false;
-    } else {
-        // An answer ready within a character of its request's end starts at
-        // that end, as a prompt controller's would: the time this thread took
-        // to wake and build it is not the line's.
-        const auto now = steady_clock::now();
-        auto at = std::max(now - inFree_ <= character ? inFree_ : now, outFree_);
-        for (const char byte : Bytes) {
-            at += character;
-            SleepUntil(at);
-            if (!line_.Write(std::string_view(&byte, 1))) return false;
-        }
-        outFree_ = at;
+    // An answer ready within a character of its request's end starts at
+    // that end, as a prompt controller's would: the time this thread took
+    // to wake and build it is not the line's.
+    auto from = steady_clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        if (from - inFree_ <= CharacterTimeLocked()) from = inFree_;
     }
+    if (!Put(Bytes, from)) return false;
     NoteAnswer(steady_clock::now(), Bytes.size());
     return true;
+}
+
+bool PacedLine::WriteStray(std::string_view Bytes) { return Bytes.empty() || Put(Bytes, steady_clock::now()); }
+
+bool PacedLine::Put(std::string_view Bytes, Time Earliest) {
+    const nanoseconds character = CharacterTime();
+    if (character == nanoseconds::zero()) return PutInTurn(TakeSlot(Earliest, character), Bytes);
+    // A slot for each byte in turn, so that another writer's can come
+    // between two of them.
+    for (const char byte : Bytes) {
+        const Slot slot = TakeSlot(Earliest, character);
+        SleepUntil(slot.At);
+        if (!PutInTurn(slot, std::string_view(&byte, 1))) return false;
+        Earliest = slot.At;
+    }
+    return true;
+}
+
+PacedLine::Slot PacedLine::TakeSlot(Time Earliest, nanoseconds Character) {
+    std::lock_guard lock(mutex_);
+    outFree_ = std::max(Earliest, outFree_) + Character;
+    return {outFree_, nextTurn_++};
+}
+
+bool PacedLine::PutInTurn(const Slot& Taken, std::string_view Bytes) {
+    {
+        std::unique_lock lock(mutex_);
+        turn_.wait(lock, [&] { return serving_ == Taken.Turn; });
+    }
+    // Writers after this one wait for its turn to end, not for the lock.
+    const bool written = line_.Write(Bytes);
+    {
+        std::lock_guard lock(mutex_);
+        ++serving_;
+    }
+    turn_.notify_all();
+    return written;
 }
 
 void PacedLine::RecordExchanges(bool On) {

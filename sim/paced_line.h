@@ -12,7 +12,9 @@
 #include "sim/pty_line.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,8 +48,14 @@ public:
     // have come in.
     std::string ReadAvailable(std::chrono::milliseconds Limit);
     // As PtyLine::Write; paced, byte by byte at the line's pace, after what
-    // was written before has gone.
+    // was written before has gone. An answer: it is tallied with the request
+    // before it.
     bool Write(std::string_view Bytes);
+    // As Write, from any thread, for bytes that answer nothing: they are not
+    // tallied. Paced, writers take the line a character at a time, so these
+    // may come between two characters of an answer under way, which then
+    // goes on after them; unpaced, each writer's bytes go whole.
+    bool WriteStray(std::string_view Bytes);
 
     // Keeps every exchange from now on (off: keeps none; on again: starts
     // afresh).
@@ -56,7 +64,22 @@ public:
     size_t ExchangeCount() const;
 
 private:
+    using Time = LineExchange::Time;
+    // A character's place on the line towards the program: when it ends,
+    // and its writer's turn among the writers.
+    struct Slot {
+        Time At;
+        uint64_t Turn = 0;
+    };
+
     std::chrono::nanoseconds CharacterTimeLocked() const;
+    // Bytes towards the program, the first ending no sooner than one
+    // character after Earliest.
+    bool Put(std::string_view Bytes, Time Earliest);
+    // The next slot free from Earliest on.
+    Slot TakeSlot(Time Earliest, std::chrono::nanoseconds Character);
+    // Waits for the slot's turn and writes.
+    bool PutInTurn(const Slot& Taken, std::string_view Bytes);
     void NoteRequest(LineExchange::Time Seen, size_t Bytes);
     void NoteAnswer(LineExchange::Time Done, size_t Bytes);
 
@@ -68,6 +91,9 @@ private:
     bool recording_ = false;
     std::vector<LineExchange> exchanges_;
     // When each direction is free again: the end of the last character
-    // taken in and of the last one sent. Used by the bus's thread only.
-    LineExchange::Time inFree_{}, outFree_{};
+    // taken in and of the last one given a slot.
+    Time inFree_{}, outFree_{};
+    // Slots are written in the order they were taken.
+    std::condition_variable turn_;
+    uint64_t nextTurn_ = 0, serving_ = 0;
 };

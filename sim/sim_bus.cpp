@@ -74,6 +74,16 @@ void SimBus::SetLineFaults(const FaultSet& faults) {
     lineFaults_ = faults;
 }
 
+void SimBus::SetLineNoise(std::string Bytes, milliseconds Every) {
+    {
+        std::lock_guard lock(mutex_);
+        noise_ = std::move(Bytes);
+        noiseEvery_ = Every;
+        ++noiseSetting_;
+    }
+    noiseChanged_.notify_all();
+}
+
 void SimBus::AddBootLoader(BootStart start) {
     std::lock_guard lock(mutex_);
     boot_.emplace();
@@ -98,6 +108,7 @@ void SimBus::Start() {
         stopping_ = false;
     }
     thread_ = std::thread(&SimBus::Run, this);
+    noiseThread_ = std::thread(&SimBus::MakeNoise, this);
 }
 
 void SimBus::Stop() {
@@ -107,7 +118,9 @@ void SimBus::Stop() {
         stopping_ = true;
     }
     stopAsked_.notify_all();
+    noiseChanged_.notify_all();
     thread_.join();
+    noiseThread_.join();
 }
 
 std::chrono::nanoseconds SimBus::ThreadCpuTime() {
@@ -160,6 +173,29 @@ void SimBus::Run() {
         }
         quietAt = steady_clock::now() +
                   (framer.PendingMode() == FrameMode::Ascii ? AsciiCharacterGap : SilenceGap(speed));
+    }
+}
+
+void SimBus::MakeNoise() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        const uint64_t setting = noiseSetting_;
+        const auto changed = [&] { return stopping_ || noiseSetting_ != setting; };
+        if (noise_.empty() || noiseEvery_ <= milliseconds::zero()) {
+            noiseChanged_.wait(lock, changed);
+            continue;
+        }
+        auto next = steady_clock::now() + noiseEvery_;
+        while (!noiseChanged_.wait_until(lock, next, changed)) {
+            const std::string bytes = noise_;
+            lock.unlock();
+            paced_.WriteStray(bytes);
+            lock.lock();
+            // A beat missed while the line was busy is not made up.
+            const auto now = steady_clock::now();
+            do next += noiseEvery_;
+            while (next <= now);
+        }
     }
 }
 
@@ -247,4 +283,5 @@ void SimBus::Send(const Reply& reply) {
         rest.remove_prefix(n);
         if (!rest.empty() && WaitStop(reply.Faults.ChunkPause)) return;
     }
+    paced_.Write(reply.Faults.Trailer);
 }

@@ -40,6 +40,12 @@ public:
     void Edit(uint8_t address, const std::function<void(Station&)>& f);
     uint16_t Register(uint8_t station, uint16_t address) const;
     void SetLineFaults(const FaultSet& faults);
+    // While the bus serves, Bytes go onto the line every Every, whatever
+    // else is on it, as from a disturbance no station makes; they answer
+    // nothing and the bus does not hear them. Paced, each takes a character's
+    // time and may come between two characters of an answer. Bytes empty or
+    // Every 0: none.
+    void SetLineNoise(std::string Bytes, std::chrono::milliseconds Every);
 
     // The line's controller has a boot loader (see BootStart). While it
     // runs, every byte on the line is for it.
@@ -76,6 +82,8 @@ private:
     };
 
     void Run();
+    // The line noise's own thread.
+    void MakeNoise();
     // Speed and stop bits: the line as the program had set it when the
     // request came.
     void Serve(const RawFrame& frame, uint32_t speed, int stopBits);
@@ -92,11 +100,17 @@ private:
     PacedLine paced_{line_};
     mutable std::mutex mutex_;
     std::condition_variable stopAsked_;
+    std::condition_variable noiseChanged_;
     bool stopping_ = false;
     std::map<uint8_t, Station> stations_;
     FaultSet lineFaults_;
+    std::string noise_;
+    std::chrono::milliseconds noiseEvery_{0};
+    // Counts the changes of the noise, so that its thread sees each.
+    uint64_t noiseSetting_ = 0;
     std::optional<BootLoader> boot_;
     bool bootRunning_ = false;
     RequestLog log_;
     std::thread thread_;
+    std::thread noiseThread_;
 };

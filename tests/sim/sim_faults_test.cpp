@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/platform/device_io.h"
+
 namespace {
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
@@ -34,6 +38,13 @@ TEST_F(SimFaultsTest, AltersTheAnswer) {
     } cases[] = {
         {"noise", 1, With([](FaultSet& f) { f.Noise = std::string("\x00\x7F", 2); }), kAsciiRead,
          std::string("\x00\x7F", 2) + kAsciiReadAnswer},
+        {"trailer after noise and pieces", 1, With([](FaultSet& f) {
+             f.Noise = "N";
+             f.Chunks = {4};
+             f.ChunkPause = 20ms;
+             f.Trailer = std::string("\x00\x01", 2);
+         }),
+         kAsciiRead, "N" + kAsciiReadAnswer + std::string("\x00\x01", 2)},
         {"bad LRC", 1, With([](FaultSet& f) { f.BadChecksum = true; }), kAsciiRead,
          ":0103040064012C98\r\n"},
         {"bad CRC", 2, With([](FaultSet& f) { f.BadChecksum = true; }), rtuRead, rtuSpoilt},
@@ -99,14 +110,89 @@ TEST_F(SimFaultsTest, DelaysAndSplitsTheAnswer) {
 TEST_F(SimFaultsTest, LineFaultsActOnEveryStation) {
     AddStation(1, Format(FrameMode::Ascii));
     AddStation(2, Format(FrameMode::Ascii));
-    bus.SetLineFaults(With([](FaultSet& f) { f.Noise = "L"; }));
-    bus.Edit(2, [](Station& s) { s.Faults().Noise = "S"; });
+    bus.SetLineFaults(With([](FaultSet& f) {
+        f.Noise = "L";
+        f.Trailer = "l";
+    }));
+    bus.Edit(2, [](Station& s) {
+        s.Faults().Noise = "S";
+        s.Faults().Trailer = "s";
+    });
     const std::string two = Wire(FrameMode::Ascii, {0x02, 0x03, 0x02, 0x00, 0x64});
     const std::string readTwo = Wire(FrameMode::Ascii, {0x02, 0x03, 0x10, 0x00, 0x00, 0x01});
-    EXPECT_EQ("L" + kAsciiReadAnswer, Ask(kAsciiRead, kAsciiReadAnswer.size() + 1));
-    EXPECT_EQ("S" + two, Ask(readTwo, two.size() + 1));
+    EXPECT_EQ("L" + kAsciiReadAnswer + "l", Ask(kAsciiRead, kAsciiReadAnswer.size() + 2));
+    EXPECT_EQ("S" + two + "s", Ask(readTwo, two.size() + 2));
     bus.SetLineFaults({});
     EXPECT_EQ(kAsciiReadAnswer, Ask(kAsciiRead, kAsciiReadAnswer.size()));
+}
+
+// A line without bias resistors gives a 0x00 each time a controller's
+// driver lets go of it: after every answer, in both framings, paced or not.
+TEST_F(SimFaultsTest, ATrailerFollowsEveryAnswer) {
+    AddStation(1, Format(FrameMode::Ascii));
+    AddStation(2, Format(FrameMode::Rtu));
+    bus.SetLineFaults(With([](FaultSet& f) { f.Trailer = std::string(1, '\0'); }));
+    const std::string rtuRead = Wire(FrameMode::Rtu, {0x02, 0x03, 0x10, 0x00, 0x00, 0x01});
+    const std::string rtuAnswer = Wire(FrameMode::Rtu, {0x02, 0x03, 0x02, 0x00, 0x64});
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "not paced");
+        if (paced) bus.Line().Pace(8, ParityMode::None);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(kAsciiReadAnswer + '\0', Ask(kAsciiRead, kAsciiReadAnswer.size() + 1));
+            EXPECT_EQ(rtuAnswer + '\0', Ask(rtuRead, rtuAnswer.size() + 1));
+        }
+    }
+}
+
+// Noise that no station makes comes at its period and is not taken for a
+// request; it ends when turned off and when the bus stops.
+TEST_F(SimFaultsTest, LineNoiseComesEveryPeriodUntilTurnedOff) {
+    constexpr auto every = 40ms;
+    const std::string noise("\x00\xFF", 2);
+    const auto quiet = [&] {
+        // The beat under way may still come, no other.
+        EXPECT_LE(ReadDevice(client, noise.size() + 1, 4 * every).size(), noise.size());
+    };
+    const auto set = steady_clock::now();
+    bus.SetLineNoise(noise, every);
+    EXPECT_EQ(noise + noise + noise, ReadDevice(client, 3 * noise.size(), 5s));
+    EXPECT_GE(steady_clock::now() - set, 3 * every);
+    EXPECT_TRUE(bus.Log().Records().empty());
+    bus.SetLineNoise({}, every);
+    quiet();
+    bus.SetLineNoise(noise, every);
+    EXPECT_EQ(noise, ReadDevice(client, noise.size(), 5s));
+    bus.Stop();
+    quiet();
+}
+
+// On a paced line a noise byte takes a character's time where it falls,
+// between two characters of an answer too, and the answer goes on after it
+// whole and in order.
+TEST_F(SimFaultsTest, LineNoiseTakesItsPlaceBetweenThePacedCharactersOfAnAnswer) {
+    SetLine(2400);
+    AddStation(1, Format(FrameMode::Ascii, 2400));
+    bus.Line().Pace(7, ParityMode::Even);
+    const auto character = bus.Line().CharacterTime();
+    // Several bytes of noise in the time an answer takes.
+    bus.SetLineNoise(std::string(1, '\0'), 10ms);
+    const auto deadline = steady_clock::now() + 20s;
+    size_t inside = 0;
+    while (inside == 0 && steady_clock::now() < deadline) {
+        const auto sent = steady_clock::now();
+        Send(kAsciiRead);
+        std::string got;
+        while (!got.ends_with('\n') && steady_clock::now() < deadline) got += ReadDevice(client, 1, 5s);
+        const auto done = steady_clock::now();
+        const size_t start = got.find_first_not_of('\0');
+        ASSERT_NE(start, std::string::npos);
+        std::string answer = got.substr(start);
+        inside = std::erase(answer, '\0');
+        ASSERT_EQ(kAsciiReadAnswer, answer);
+        // The request, the answer and the noise in it, one character each.
+        EXPECT_GE(done - sent, character * static_cast<long>(kAsciiRead.size() + answer.size() + inside));
+    }
+    EXPECT_GT(inside, 0u);
 }
 
 TEST_F(SimFaultsTest, StopCutsAWaitingAnswerShort) {

@@ -19,6 +19,7 @@
 #include "sim/controller_models.h"
 #include "sim/protocol_setup.h"
 #include "tests/app/modal_watch.h"
+#include "tests/support/label_text.h"
 #include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vanishing_line.h"
@@ -320,6 +321,7 @@ TEST_F(DeviceCopyGone, ADeviceGoneMidCopyEndsItSayingWhyAndItRunsOnceBack) {
     line.Pull();
     ASSERT_TRUE(Ended());
     EXPECT_EQ(U().Label2->text().toStdString(), "COM1 (" + line.Path() + "): " + MsgDeviceGone);
+    EXPECT_TRUE(ShowsWhole(*U().Label2));
     EXPECT_EQ(FilesOpenOn(device), 0);
     EXPECT_EQ(state.Settings.CommMode, CommMode::Ascii);
 

@@ -20,6 +20,7 @@
 #include "app/disp_update_form.h"
 #include "app/message_strings.h"
 #include "tests/app/modal_watch.h"
+#include "tests/support/label_text.h"
 #include "tests/support/open_files.h"
 #include "tests/support/vanishing_line.h"
 #include "tests/tools/firmware_files.h"
@@ -352,6 +353,7 @@ TEST_F(FwUpdateGone, ADeviceGoneMidUpdateEndsItSayingWhyAndItRunsOnceBack) {
     line.Pull();
     ASSERT_TRUE(Ended());
     EXPECT_EQ(U().ErrMess->text().toStdString(), "COM1 (" + line.Path() + "): " + MsgDeviceGone);
+    EXPECT_TRUE(ShowsWhole(*U().ErrMess));
     EXPECT_EQ(U().ErrMess->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(FilesOpenOn(device), 0);
     EXPECT_TRUE(Exceptions().empty());
