@@ -34,6 +34,10 @@ TrendScale FitScale(int Span, int Height, bool Finest) {
 
 void CentreOn(TrendScale& Scale, int Mid, int Bottom) { Scale.Base = Mid - PixelValues(Scale, Bottom / 2); }
 
+void KeepWithin(TrendScale& Scale, int Span, int Lowest, int Highest) {
+    Scale.Base = std::max(Lowest, std::min(Scale.Base, Highest - Span));
+}
+
 int ValuePixels(const TrendScale& Scale, int Values) {
     return Scale.Divide ? Values / Scale.Factor : Values * Scale.Factor;
 }

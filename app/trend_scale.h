@@ -36,6 +36,9 @@ TrendScale FitScale(int Span, int Height, bool Finest);
 
 // Base set so that Mid lies at half of Bottom's height.
 void CentreOn(TrendScale& Scale, int Mid, int Bottom);
+// Base moved, as far as Span allows, so that the Span values from Base on
+// lie within Lowest .. Highest.
+void KeepWithin(TrendScale& Scale, int Span, int Lowest, int Highest);
 
 // Pixels of a span of values, and the value span of Pixels.
 int ValuePixels(const TrendScale& Scale, int Values);

@@ -4,8 +4,10 @@
 // writes need. A station serves them once ServeControllerMemory has been
 // called.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "sim/modbus_frame.h"
 #include "sim/parameter_image.h"
 
 class Station;
@@ -36,10 +38,13 @@ struct ControllerMemory {
     std::vector<ImageRegister> Images;
 
     ImageRegister* Image(uint16_t Register);
+    // Every write locks the controller again, whichever handler took it,
+    // but the unlock write that was taken.
+    void AfterWrite(const Pdu& Request, const std::optional<Pdu>& Answer);
 };
 
 // Functions 3 and 6 of the station go through its memory first: a read of
-// one image register, the unlock write, an image or calibration write;
-// everything else reaches its register file, and every write locks the
-// controller again.
+// one image register, the unlock write, an image or calibration write, a
+// write of a register that holds one image byte; everything else reaches
+// its register file.
 void ServeControllerMemory(Station& S);

@@ -11,9 +11,13 @@ namespace {
 // The older model's own answer to the identify function.
 constexpr uint8_t OlderAnswer = 0x77;
 
-// Every model: the live values and settings 0x4700-0x477F.
+// Models 'B', 'C' and 'G': the live values and settings 0x4700-0x477F;
+// model 'A' has its own, smaller map.
 constexpr uint16_t CommonFirst = 0x4700;
 constexpr uint32_t CommonCount = 0x80;
+constexpr uint32_t CountA = 0x34;
+// Model 'C' keeps no decimal point: its window does.
+constexpr uint16_t DecimalPointRegister = 0x4725;
 // Model G adds its parameter image and extension pages.
 constexpr std::pair<uint16_t, uint32_t> ExtraBlocksG[] = {{0x1000, 0x100}, {0x1100, 0x100}};
 
@@ -270,8 +274,6 @@ void SetUpMemory(Station& S, ControllerModel Model) {
         memory.UnlockRegister = UnlockRegisterA;
         memory.Parameters = ParameterImageA();
         memory.Images.push_back({.Register = ImageRegisterA});
-        // A ramp/soak read takes the image where the other models give it.
-        memory.Images.push_back({.Register = ImageRegisterBC});
         break;
     }
     ServeControllerMemory(S);
@@ -281,7 +283,8 @@ void SetUpMemory(Station& S, ControllerModel Model) {
 Station MakeController(uint8_t Address, const LineFormat& Format, ControllerModel Model) {
     Station station(Address, Format);
     RegisterFile& registers = station.Registers();
-    registers.Define(CommonFirst, CommonCount);
+    const bool modelA = ModelIndex(Model) == 0;
+    registers.Define(CommonFirst, modelA ? CountA : CommonCount);
     switch (Model) {
     case ControllerModel::B:
         SetAll(registers, CommonValues);
@@ -290,6 +293,7 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     case ControllerModel::C:
         SetAll(registers, CommonValues);
         SetAll(registers, ModelCValues);
+        registers.Remove(DecimalPointRegister);
         break;
     case ControllerModel::G:
         for (const auto& [first, count] : ExtraBlocksG) registers.Define(first, count);
@@ -311,8 +315,8 @@ Station MakeController(uint8_t Address, const LineFormat& Format, ControllerMode
     }
     SetUpMemory(station, Model);
     // Over the memory's handlers: the program image and the menu registers
-    // answer first.
-    AddRampPrograms(station, Model == ControllerModel::G);
+    // answer first. Model 'A' runs no ramp/soak program.
+    if (!modelA) AddRampPrograms(station, Model == ControllerModel::G);
     if (Model == ControllerModel::G) AddMenuSettings(station);
     if (Model == ControllerModel::C) AddSecurityKeys(station);
     return station;

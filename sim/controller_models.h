@@ -1,17 +1,19 @@
 #pragma once
 // Simulated temperature controllers of the models the monitor knows: each
-// answers the identify function 0x67 and holds every register the monitor
-// polls and reads for its pages, with values a controller could hold (25.3
-// degrees C measured, 30.0 set, output 1 at 45.0 %, one decimal). Functions
-// 3 and 6 work as on any station, exceptions included. Models 'A' (0x472F,
-// and 0x474C as the others), 'B' and 'C' (0x474C) give their parameter
-// image through one register, made of their registers as a download writes
-// it back (sim/parameter_image.h), and their values are those a download
-// of their own upload writes again; model 'B' takes image bytes there right
-// after the unlock (0x7E51 to 0x472A; 0x471B for model 'A'), and every
-// model its output types and calibration (0x4730-0x4738; model 'A'
-// 0x4720-0x4727).
-// Each holds its ramp/soak programs (sim/ramp_programs.h).
+// answers the identify function 0x67 and holds the registers of its map
+// (model 'A' 0x4700-0x4733; the others 0x4700-0x477F, model 'C' without a
+// decimal point at 0x4725, model 'G' also 0x1000-0x11FF), with values a
+// controller could hold (25.3 degrees C measured, 30.0 set, output 1 at
+// 45.0 %, one decimal). Functions 3 and 6 work as on any station,
+// exceptions included. Models 'A' (0x472F), 'B' and 'C' (0x474C) give their
+// parameter image through one register, made of their registers as a
+// download writes it back (sim/parameter_image.h), and their values are
+// those a download of their own upload writes again; a register written
+// from one image byte refuses a value beyond it. Model 'B' takes image
+// bytes there right after the unlock (0x7E51 to 0x472A; 0x471B for model
+// 'A'), and every model its output types and calibration (0x4730-0x4738;
+// model 'A' 0x4720-0x4727). Every write locks the controller again.
+// Each model but 'A' holds its ramp/soak programs (sim/ramp_programs.h).
 #include "sim/line_format.h"
 #include "sim/station.h"
 

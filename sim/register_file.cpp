@@ -7,13 +7,6 @@ void RegisterFile::Define(uint16_t first, uint32_t count, uint16_t value) {
     for (uint32_t i = 0; i < count; ++i) words_[static_cast<uint16_t>(first + i)] = value;
 }
 
-bool RegisterFile::HasBlock(uint16_t first, uint32_t count) const {
-    if (first + count > 0x10000u) return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (!Has(static_cast<uint16_t>(first + i))) return false;
-    return true;
-}
-
 uint16_t RegisterFile::Get(uint16_t address) const {
     const auto it = words_.find(address);
     return it == words_.end() ? 0 : it->second;

@@ -11,10 +11,10 @@ public:
     void Define(uint16_t first, uint32_t count, uint16_t value = 0);
     // Defines the register when it is missing.
     void Set(uint16_t address, uint16_t value) { words_[address] = value; }
+    // The register no longer exists.
+    void Remove(uint16_t address) { words_.erase(address); }
 
     bool Has(uint16_t address) const { return words_.contains(address); }
-    // True when all count registers from first on exist.
-    bool HasBlock(uint16_t first, uint32_t count) const;
     // 0 for a register that does not exist.
     uint16_t Get(uint16_t address) const;
 

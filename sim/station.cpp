@@ -12,7 +12,8 @@ std::optional<Pdu> ReadRegistersAnswer(Station& st, const Pdu& req) {
     const uint16_t count = WordAt(req.Data, 2);
     if (req.Data.size() != 4 || count == 0 || count > kMaxReadCount)
         return ExceptionPdu(req.Function, modbus_error::IllegalValue);
-    if (!st.Registers().HasBlock(first, count))
+    const uint32_t last = first + count - 1u;
+    if (last > 0xFFFF || !st.Registers().Has(first) || !st.Registers().Has(static_cast<uint16_t>(last)))
         return ExceptionPdu(req.Function, modbus_error::IllegalAddress);
     Pdu answer{req.Function, {static_cast<uint8_t>(2 * count)}};
     for (uint16_t i = 0; i < count; ++i)
@@ -51,7 +52,9 @@ Station::Handler Station::HandlerOf(uint8_t function) const {
 std::optional<Pdu> Station::Answer(const Pdu& request) {
     const auto it = handlers_.find(request.Function);
     if (it == handlers_.end()) return ExceptionPdu(request.Function, modbus_error::IllegalFunction);
-    return it->second(*this, request);
+    std::optional<Pdu> answer = it->second(*this, request);
+    if (request.Function == modbus_function::WriteRegister) memory_.AfterWrite(request, answer);
+    return answer;
 }
 
 std::optional<Station::Move> Station::TakeMove() {

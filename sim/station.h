@@ -18,8 +18,10 @@ public:
     using Handler = std::function<std::optional<Pdu>(Station&, const Pdu&)>;
 
     // Answers function 3 (read registers) and 6 (write one register) from
-    // its register file. Throws std::invalid_argument for an address
-    // outside 1-247.
+    // its register file: a read whose first and last registers exist is
+    // answered, a register between them that the station does not have
+    // reading 0, as a gap in a controller's map does. Throws
+    // std::invalid_argument for an address outside 1-247.
     Station(uint8_t address, const LineFormat& format);
 
     uint8_t Address() const { return address_; }
@@ -40,7 +42,8 @@ public:
     void SetHandler(uint8_t function, Handler handler);
     // The handling of a function code; empty when it has none.
     Handler HandlerOf(uint8_t function) const;
-    // A function with no handler gets the illegal-function exception.
+    // A function with no handler gets the illegal-function exception. A
+    // write, taken or not, then goes to the memory (ControllerMemory::AfterWrite).
     std::optional<Pdu> Answer(const Pdu& request);
 
     // New settings that the station takes once its answer has gone; the bus

@@ -1,11 +1,13 @@
 // tcsim: simulated controllers on a pseudo-terminal, so that the program can
 // be tried without hardware.
+#include "sim/served_link.h"
 #include "sim/sim_bus.h"
 #include "sim/tcsim_options.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -39,8 +41,11 @@ int main(int argc, char** argv) {
             bus.AddBootLoader(*options.BootLoader);
             bus.EditBootLoader([&](BootLoader& b) { b.Faults() = options.BootLoaderFaults; });
         }
+        std::optional<ServedLink> link;
+        if (!options.Link.empty()) link.emplace(options.Link, bus.SlavePath());
         bus.Start();
         std::printf("tcsim: serving on %s\n", bus.SlavePath().c_str());
+        if (link) std::printf("tcsim: linked as %s\n", options.Link.c_str());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&ending, &signal);

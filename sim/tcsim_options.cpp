@@ -15,9 +15,9 @@ using std::chrono::milliseconds;
 
 constexpr std::array<uint32_t, 5> kBauds{2400, 4800, 9600, 19200, 38400};
 
-// Every station's registers, all 0 until written: a block for the tester to
-// play with and the block the program's scan and monitor read. No other
-// register exists.
+// The registers of a station without a model, all 0 until written: a block
+// for the tester to play with and the block the program's scan and monitor
+// read. No other register exists.
 constexpr std::pair<uint16_t, uint16_t> kDefaultBlocks[] = {{0x1000, 0x10}, {0x4700, 0x80}};
 
 // Longest delay or pause taken: a minute.
@@ -143,7 +143,7 @@ private:
     static bool TakesValue(const std::string& opt) {
         for (const char* known : {"--station", "--mode", "--baud", "--data-bits", "--parity", "--stop-bits", "--reg",
                                   "--delay", "--chunks", "--chunk-pause", "--noise", "--exception", "--model",
-                                  "--boot-loader", "--boot-fault"})
+                                  "--boot-loader", "--boot-fault", "--link"})
             if (opt == known) return true;
         return false;
     }
@@ -166,6 +166,11 @@ private:
         if (opt == "--station") return AddStation(value);
         if (opt == "--boot-loader") return TakeBootLoader(value);
         if (opt == "--boot-fault") return TakeBootFault(value);
+        if (opt == "--link") {
+            if (value.empty()) return Bad(opt, value);
+            out_.Link = value;
+            return;
+        }
         StationOptions& s = Current();
         if (opt == "--mode") {
             if (value == "ascii")
@@ -274,19 +279,22 @@ private:
         s.Registers.emplace_back(*address, *word);
     }
 
-    // Only a register the station serves can be set: those every station
-    // has, and its model's own.
+    // Only a register the station serves can be set, to a value it holds.
     void CheckRegisters() {
         for (const StationOptions& s : out_.Stations) {
             StationOptions bare = s;
             bare.Registers.clear();
             const Station station = MakeStation(bare);
             for (const auto& [address, value] : s.Registers) {
-                if (station.Registers().Has(address)) continue;
-                char reg[8];
+                char reg[8], word[8];
                 std::snprintf(reg, sizeof reg, "%04X", address);
-                const std::string also = s.Model ? ", and those of model " + modelName_[s.Address] : "";
-                return Fail(std::string("register ") + reg + " is not served (" + ServedBlocks() + also + ")");
+                std::snprintf(word, sizeof word, "%04X", value);
+                const std::string servedBy = s.Model ? "model " + modelName_[s.Address] : ServedBlocks();
+                if (!station.Registers().Has(address))
+                    return Fail(std::string("register ") + reg + " is not served (" + servedBy + ")");
+                if (!station.Memory().Parameters.Kept(address, value))
+                    return Fail(std::string("register ") + reg + " of model " + modelName_[s.Address] +
+                                " holds one byte, not " + word);
             }
         }
     }
@@ -333,16 +341,20 @@ std::string TcsimUsage() {
            "                        answers as a controller of that model, which the\n"
            "                        monitor identifies and polls (A-old and A-refuse:\n"
            "                        the older model A, which knows no identify function);\n"
-           "                        a model serves registers of its own besides the ones below,\n"
-           "                        and its parameter image for the monitor's upload and\n"
-           "                        download (writes to the image, the output types and the\n"
-           "                        calibration after the unlock only), and its ramp/soak\n"
-           "                        programs (G: 16 patterns of 16 steps in 1200-142F, the\n"
-           "                        others 8 of 8 in 4767-47FF);\n"
+           "                        a model serves the registers of its own map (A\n"
+           "                        4700-4733; B, C 4700-477F, C without 4725; G also\n"
+           "                        1000-11FF) in place of the ones below, and its\n"
+           "                        parameter image for the monitor's upload and download\n"
+           "                        (writes to the image, the output types and the\n"
+           "                        calibration after the unlock only; a register that the\n"
+           "                        download writes from one byte holds one byte), and,\n"
+           "                        but A, its ramp/soak programs (G: 16 patterns of 16\n"
+           "                        steps in 1200-142F, B and C 8 of 8 in 4767-47FF);\n"
            "                        G also keeps the menu level/hide settings behind 112A-112B;\n"
-           "                        C starts unlocked with no keys (4751 holds them), and\n"
-           "                        takes the key 1234 in its level and key registers\n"
-           "                        106B-1070 (--reg 4751=47: key 1-3 on)\n"
+           "                        C starts unlocked with no keys (4751 holds them), takes\n"
+           "                        the key 1234 in its level and key registers 106B-1070\n"
+           "                        (--reg 4751=47: unlocked, keys 1-3 on), and refuses\n"
+           "                        what its level locks\n"
            "  --moving-pv           the process value (register 4700) moves with time, a\n"
            "                        slow wave around a level of the station's own\n"
            "  --protocol-change     a station of a model takes a new address and line\n"
@@ -376,6 +388,11 @@ std::string TcsimUsage() {
            "                        may be repeated\n"
            "\n"
            "The line:\n"
+           "  --link PATH           also names the pseudo-terminal PATH, a symbolic link\n"
+           "                        made at the start and removed at the end, so that the\n"
+           "                        program finds the line there from run to run; a link\n"
+           "                        an earlier run left to a pseudo-terminal that is gone\n"
+           "                        is replaced, anything else at PATH is left alone\n"
            "  --paced               carries each character in the time its bits take on a\n"
            "                        serial line: a start bit, the stations' data bits and\n"
            "                        parity, and the bit rate and stop bits the program has\n"
@@ -385,11 +402,11 @@ std::string TcsimUsage() {
            "Without --station, station 1 is served. Options before the first --station\n"
            "describe station 1, which is then served too.\n"
            "\n"
-           "Registers: each station serves the registers " +
+           "Registers: a station without --model serves the registers " +
            ServedBlocks() +
-           " (hex), 0 unless set with --reg, and those\n"
-           "of its model, with function 3 (read) and 6 (write one); any other register is\n"
-           "an illegal address. A station without --model (or with --protocol-change)\n"
+           "\n(hex), 0 unless set with --reg, one of a model those of its map, with\n"
+           "function 3 (read) and 6 (write one); any other register is an illegal\n"
+           "address. A station without --model (or with --protocol-change)\n"
            "takes a new address (high byte) and line format (low byte: bit 0 one stop\n"
            "bit, bit 1 RTU, bits 2-3 parity none, even, odd, bits 4-6 baud 2400 to\n"
            "38400, bit 7 seven data bits) written to 470B, once it has echoed the write\n"
@@ -401,19 +418,17 @@ std::string TcsimUsage() {
            "Data bits and parity are for the record (and the pace of --paced): a\n"
            "pseudo-terminal carries the bit rate and the stop bits only.\n"
            "\n"
-           "Exit status: 0 when interrupted, 1 when no line could be served, 2 for bad\n"
-           "arguments.\n";
+           "Exit status: 0 when interrupted, 1 when no line could be served or linked, 2\n"
+           "for bad arguments.\n";
 }
 
 Station MakeStation(const StationOptions& options) {
     Station station = options.Model ? MakeController(options.Address, options.Format, *options.Model)
                                     : Station(options.Address, options.Format);
-    // The blocks every station has, where the model has not set them already.
-    for (const auto& [first, count] : kDefaultBlocks)
-        for (uint32_t i = 0; i < count; ++i)
-            if (!station.Registers().Has(static_cast<uint16_t>(first + i)))
-                station.Registers().Set(static_cast<uint16_t>(first + i), 0);
-    for (const auto& [address, value] : options.Registers) station.Registers().Set(address, value);
+    if (!options.Model)
+        for (const auto& [first, count] : kDefaultBlocks) station.Registers().Define(first, count);
+    for (const auto& [address, value] : options.Registers)
+        station.Registers().Set(address, station.Memory().Parameters.Kept(address, value).value_or(value));
     station.Faults() = options.Faults;
     if (!options.Model || options.ProtocolChange) AcceptProtocolChange(station);
     if (options.MovingPv) MovePv(station, PvMotionFor(options.Address));

@@ -35,6 +35,9 @@ struct TcsimOptions {
     ::BootFaults BootLoaderFaults;
     // The line carries each character in the time its bits take.
     bool Paced = false;
+    // A path that names the line from run to run (sim/served_link.h);
+    // empty for none.
+    std::string Link;
     std::string Error;  // empty when the arguments were good
 };
 
@@ -42,5 +45,6 @@ struct TcsimOptions {
 TcsimOptions ParseTcsimArgs(const std::vector<std::string>& args);
 std::string TcsimUsage();
 
-// The station as the options describe it, on the default register file.
+// The station as the options describe it: its model's registers, or
+// without a model the default ones.
 Station MakeStation(const StationOptions& options);

@@ -59,4 +59,21 @@ TEST(TrendScale, CentredValuesAndTheirRows) {
     EXPECT_EQ(GridFloor(300, 150), 300);
     EXPECT_EQ(GridFloor(301, 150), 300);
 }
+
+// A span is moved inside the values there are, as far as it fits there.
+TEST(TrendScale, ASpanKeptWithinTheValuesThereAre) {
+    const struct {
+        int Base, Span, Kept;
+    } cases[] = {
+        {100, 50, 100},         // inside: where it was
+        {32750, 34, 32733},     // past the top: down to end there
+        {-32780, 34, -32768},   // below the bottom: up to start there
+        {-33712, 67424, -32768},  // wider than all: from the bottom
+    };
+    for (const auto& c : cases) {
+        TrendScale s{1, false, c.Base};
+        KeepWithin(s, c.Span, -32768, 32767);
+        EXPECT_EQ(s.Base, c.Kept) << c.Base;
+    }
+}
 }  // namespace

@@ -290,7 +290,9 @@ TEST(BufferLink, AnUploadWithOneAnswerComingLateHoldsEachWordOfTheController) {
     size_t k = 0;
     for (size_t i = 0; i < registers.size(); ++i) {
         EXPECT_EQ(read[k++], registers[i]);
-        if (registers[i] == 0x1105) EXPECT_EQ(read[k++], 0x1105);
+        if (registers[i] == 0x1105) {
+            EXPECT_EQ(read[k++], 0x1105);
+        }
     }
     EXPECT_TRUE(LinkParts::Shown().empty());
 }

@@ -517,8 +517,11 @@ TEST_F(MonitorWindow, AControllerRefusingItsReadsNeverHoldsTheLineFromTheOthers)
         ASSERT_TRUE(PumpUntil([&] { return toStation(2) >= 80; }, std::chrono::seconds(30)));
         // A refused read is never asked again at once: the poll moves on.
         const auto log = bus.Log().Records();
-        for (size_t k = 1; k < log.size(); ++k)
-            if (log[k].Station == 1) EXPECT_NE(log[k].Raw, log[k - 1].Raw) << k;
+        for (size_t k = 1; k < log.size(); ++k) {
+            if (log[k].Station == 1) {
+                EXPECT_NE(log[k].Raw, log[k - 1].Raw) << k;
+            }
+        }
         EXPECT_TRUE(state.SlotRunning[1]);
         QLabel* why = Control<QLabel>("StopLb0");
         if (every) {

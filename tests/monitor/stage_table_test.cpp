@@ -57,7 +57,8 @@ TEST(StageTable, TheSimulatedControllersAnswerEveryStage) {
         Station station = MakeController(1, LineFormat{}, m.sim);
         for (uint16_t stage = 0; stage <= 32; ++stage) {
             const auto request = StageRequestFor(stage, m.letter, m.locked);
-            if (!request) continue;
+            // Model 'A' runs no program: the program's status is never asked of it.
+            if (!request || (m.letter == 'A' && stage == 8)) continue;
             const Pdu ask{request->Function,
                           {static_cast<uint8_t>(request->Register >> 8), static_cast<uint8_t>(request->Register),
                            0, static_cast<uint8_t>(request->Count)}};

@@ -141,7 +141,7 @@ TEST(ControllerModels, TheirParameterImageIsTheirRegisters) {
     } cases[] = {
         {"A: SV", ControllerModel::A, 0x472F, 0, 0x4701, true, 0xFF},
         {"A: hysteresis", ControllerModel::A, 0x472F, 27, 0x470B, false, 0xFF},
-        {"A: the communication switch", ControllerModel::A, 0x474C, 10, 0x471A, false, 0x01},
+        {"A: the communication switch", ControllerModel::A, 0x472F, 10, 0x471A, false, 0x01},
         {"A: output settings", ControllerModel::A, 0x472F, 10, 0x470F, false, 0x0E},
         {"B: alarm 3 lower limit", ControllerModel::B, 0x474C, 10, 0x470B, true, 0xFF},
         {"B: the communication switch", ControllerModel::B, 0x474C, 12, 0x4726, false, 0x01},
@@ -220,4 +220,149 @@ TEST(ControllerModels, AModelCTakesItsKeyInTheSecurityRegisters) {
     // Other models have no such registers.
     Station b = MakeController(1, LineFormat{}, ControllerModel::B);
     EXPECT_EQ(b.Answer(WriteOf(0x106E, 0x1234)), ExceptionPdu(0x06, modbus_error::IllegalAddress));
+}
+
+// A register that the download writes from one image byte holds what that
+// byte carries, as the controller would: the I and PD offsets of model 'A'
+// the byte sign-extended, the others 0 up to their most.
+TEST(ControllerModels, ARegisterHeldInOneByteTakesOnlyWhatTheByteCarries) {
+    constexpr int Refused = -1;
+    const struct {
+        const char* what;
+        ControllerModel model;
+        uint16_t reg, value;
+        int holds;
+    } cases[] = {
+        {"A: I offset -2", ControllerModel::A, 0x470E, 0xFFFE, 0xFFFE},
+        {"A: I offset as the download writes -2", ControllerModel::A, 0x470E, 0x00FE, 0xFFFE},
+        {"A: I offset 127", ControllerModel::A, 0x470E, 0x007F, 0x007F},
+        {"A: I offset -128", ControllerModel::A, 0x470E, 0xFF80, 0xFF80},
+        {"A: I offset -129", ControllerModel::A, 0x470E, 0xFF7F, Refused},
+        {"A: PD offset 256", ControllerModel::A, 0x4713, 0x0100, Refused},
+        {"A: control period 255", ControllerModel::A, 0x4712, 0x00FF, 0x00FF},
+        {"A: control period 300", ControllerModel::A, 0x4712, 300, Refused},
+        {"A: control period -5", ControllerModel::A, 0x4712, 0xFFFB, Refused},
+        {"A: output settings, four bits", ControllerModel::A, 0x470F, 0x0010, Refused},
+        {"A: the communication switch", ControllerModel::A, 0x471A, 2, Refused},
+        {"A: SV, a word", ControllerModel::A, 0x4701, 0xFFFE, 0xFFFE},
+        {"B: control period 300", ControllerModel::B, 0x471B, 300, Refused},
+        {"B: control period 2 -3", ControllerModel::B, 0x471C, 0xFFFD, Refused},
+        {"B: the settings word, seven bits", ControllerModel::B, 0x4717, 0x0080, Refused},
+        {"B: PID set 255", ControllerModel::B, 0x4756, 0x00FF, 0x00FF},
+        {"C: control period 256", ControllerModel::C, 0x471B, 0x0100, Refused},
+        {"C: output 2 select 3", ControllerModel::C, 0x471F, 3, 3},
+        {"C: Pb, a word", ControllerModel::C, 0x470C, 300, 300},
+        {"G: control period 300, a word", ControllerModel::G, 0x471B, 300, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station s = MakeController(1, LineFormat{}, c.model);
+        const uint16_t before = s.Registers().Get(c.reg);
+        const Pdu write = WriteOf(c.reg, c.value);
+        EXPECT_EQ(s.Answer(write), c.holds == Refused ? ExceptionPdu(0x06, modbus_error::IllegalValue) : write);
+        EXPECT_EQ(s.Registers().Get(c.reg), c.holds == Refused ? before : c.holds);
+    }
+}
+
+// Every write locks the controller again, whatever took it: each write
+// that needs the unlock needs its own.
+TEST(ControllerModels, AnUnlockLastsOneWriteWhateverItWrites) {
+    const struct {
+        const char* what;
+        ControllerModel model;
+        Pdu other;
+    } cases[] = {
+        {"C: a key written", ControllerModel::C, WriteOf(0x106E, 0x1234)},
+        {"C: a level written", ControllerModel::C, WriteOf(0x106B, 0x1234)},
+        {"G: a menu item pointed at", ControllerModel::G, WriteOf(0x112A, 0x2065)},
+        {"B: a plain write", ControllerModel::B, WriteOf(0x4701, 300)},
+        {"B: a write refused", ControllerModel::B, WriteOf(0x2000, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station s = MakeController(1, LineFormat{}, c.model);
+        const Pdu unlock = WriteOf(0x472A, 0x7E51);
+        const Pdu calibration = WriteOf(0x4732, 5);
+        ASSERT_EQ(s.Answer(unlock), unlock);
+        s.Answer(c.other);
+        EXPECT_EQ(s.Answer(calibration), ExceptionPdu(0x06, modbus_error::IllegalValue));
+        ASSERT_EQ(s.Answer(unlock), unlock);
+        EXPECT_EQ(s.Answer(calibration), calibration);
+    }
+}
+
+// A model 'C' gives and takes what its level lets through, and its level
+// changes only through its keys.
+TEST(ControllerModels, ALockedModelCRefusesWhatItsLevelLocks) {
+    const Pdu readPvSv{0x03, {0x47, 0x00, 0x00, 0x02}};
+    const Pdu readStatus{0x03, {0x47, 0x28, 0x00, 0x01}};
+    const Pdu readPage{0x03, {0x47, 0x10, 0x00, 0x08}};
+    const Pdu readLive{0x03, {0x47, 0x00, 0x00, 0x04}};
+    const Pdu readImage{0x03, {0x47, 0x4C, 0x00, 0x01}};
+    const Pdu readPrograms{0x03, {0x47, 0x80, 0x00, 0x02}};
+    const Pdu writeSv = WriteOf(0x4701, 412), writeAt = WriteOf(0x4727, 1);
+    const Pdu writePb = WriteOf(0x470C, 300), writeTi = WriteOf(0x470D, 100), writeTd = WriteOf(0x470E, 20);
+    const Pdu writeRun = WriteOf(0x4723, 0);
+    const struct {
+        const char* level;
+        uint16_t state;
+        std::vector<Pdu> taken, refused;
+    } cases[] = {
+        {"Unlock All", 8, {readPvSv, readPage, readImage, readPrograms, writeSv, writePb, writeRun}, {}},
+        {"Read All, SV,AT", 4, {readPvSv, readPage, readImage, readPrograms, writeSv, writeAt},
+         {writePb, writeTi, writeRun}},
+        {"PV,SV", 2, {readPvSv, readStatus, writeSv}, {readPage, readLive, readImage, readPrograms, writePb, writeTi,
+                                                       writeTd, writeAt}},
+        {"All Lock", 1, {readPvSv, readStatus}, {readPage, readImage, writeSv, writePb, writeAt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Station s = MakeController(1, LineFormat{}, ControllerModel::C);
+        const auto word = static_cast<uint16_t>(c.state << 3 | 0b111);
+        s.Registers().Set(0x4751, word);
+        for (const Pdu& p : c.taken) {
+            const auto answer = s.Answer(p);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->Function, p.Function) << testing::PrintToString(p.Data);
+        }
+        for (const Pdu& p : c.refused) {
+            const uint16_t held = s.Registers().Get(WordAt(p.Data, 0));
+            EXPECT_EQ(s.Answer(p), ExceptionPdu(p.Function, modbus_error::IllegalValue))
+                << testing::PrintToString(p.Data);
+            EXPECT_EQ(s.Registers().Get(WordAt(p.Data, 0)), held);
+        }
+        // Its security word is its own: written, it stays; a register it
+        // does not have is refused as such.
+        EXPECT_EQ(s.Answer(WriteOf(0x4751, 8 << 3)), ExceptionPdu(0x06, modbus_error::IllegalValue));
+        EXPECT_EQ(s.Registers().Get(0x4751), word);
+        EXPECT_EQ(s.Answer({0x03, {0x20, 0x00, 0x00, 0x01}}), ExceptionPdu(0x03, modbus_error::IllegalAddress));
+        // The keys work at every level.
+        EXPECT_EQ(s.Answer(WriteOf(0x106B, 0x1234)), WriteOf(0x106B, 0x1234));
+        EXPECT_EQ(s.Registers().Get(0x4751), 8 << 3 | 0b111);
+    }
+}
+
+// Registers of another model's map are not there: a read or write of one
+// is refused as of a register the controller does not have. Model 'C''s
+// page is read across its missing decimal point, which reads 0.
+TEST(ControllerModels, ServeOnlyTheRegistersOfTheirMap) {
+    const struct {
+        const char* what;
+        ControllerModel model;
+        Pdu request;
+    } missing[] = {
+        {"A: a second image", ControllerModel::A, {0x03, {0x47, 0x4C, 0x00, 0x01}}},
+        {"A: the program image", ControllerModel::A, {0x03, {0x47, 0x4D, 0x00, 0x01}}},
+        {"A: a ramp step", ControllerModel::A, WriteOf(0x4780, 1)},
+        {"A: past its map", ControllerModel::A, {0x03, {0x47, 0x30, 0x00, 0x08}}},
+        {"C: the decimal point", ControllerModel::C, {0x03, {0x47, 0x25, 0x00, 0x01}}},
+        {"C: the decimal point written", ControllerModel::C, WriteOf(0x4725, 2)},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.what);
+        Station s = MakeController(1, LineFormat{}, m.model);
+        EXPECT_EQ(s.Answer(m.request), ExceptionPdu(m.request.Function, modbus_error::IllegalAddress));
+    }
+    Station c = MakeController(1, LineFormat{}, ControllerModel::C);
+    EXPECT_EQ(c.Answer({0x03, {0x47, 0x24, 0x00, 0x03}}), (Pdu{0x03, Words({1, 0, 1})}));
 }

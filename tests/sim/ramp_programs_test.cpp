@@ -25,7 +25,7 @@ uint16_t Word(Station& S, uint16_t Register) { return WordAt(S.Answer(Read(Regis
 }  // namespace
 
 TEST(RampPrograms, TheSmallMapReadsItsStepsAsAnImageThatFollowsTheirWrites) {
-    for (ControllerModel model : {ControllerModel::A, ControllerModel::B, ControllerModel::C}) {
+    for (ControllerModel model : {ControllerModel::B, ControllerModel::C}) {
         SCOPED_TRACE(static_cast<int>(model));
         Station s = MakeController(1, LineFormat{}, model);
         // Start pattern 0; pattern 0 runs steps 0-3 and links to 1, which
@@ -59,7 +59,7 @@ TEST(RampPrograms, TheSmallMapReadsItsStepsAsAnImageThatFollowsTheirWrites) {
 
 TEST(RampPrograms, TheLargeMapHoldsSixteenPatternsOfSixteenSteps) {
     Station g = MakeController(1, LineFormat{}, ControllerModel::G);
-    EXPECT_TRUE(g.Registers().HasBlock(0x1200, 0x230));
+    for (uint16_t r = 0x1200; r < 0x1430; ++r) ASSERT_TRUE(g.Registers().Has(r)) << std::hex << r;
     EXPECT_EQ(Word(g, 0x1400), 3);   // step count of pattern 0
     EXPECT_EQ(Word(g, 0x1401), 1);
     EXPECT_EQ(Word(g, 0x1411), 1);   // loop count of pattern 1
@@ -71,4 +71,11 @@ TEST(RampPrograms, TheLargeMapHoldsSixteenPatternsOfSixteenSteps) {
     EXPECT_EQ(g.Answer(Write(0x4760, 5)), Write(0x4760, 5));
     EXPECT_EQ(Word(g, 0x4760), 5);
     EXPECT_FALSE(g.Registers().Has(0x1430));
+}
+
+// Ramp/soak is not for model 'A': it has no programs and no image of them.
+TEST(RampPrograms, ModelAHasNone) {
+    Station a = MakeController(1, LineFormat{}, ControllerModel::A);
+    for (const uint16_t r : {0x474C, 0x474D, 0x4767, 0x4780, 0x47FF})
+        EXPECT_EQ(a.Answer(Read(r)), ExceptionPdu(0x03, modbus_error::IllegalAddress)) << std::hex << r;
 }

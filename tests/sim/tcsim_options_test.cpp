@@ -71,6 +71,20 @@ TEST(TcsimOptions, TakesGoodArguments) {
     }
     EXPECT_TRUE(ParseTcsimArgs({"--help"}).Help);
     EXPECT_TRUE(ParseTcsimArgs({"-h"}).Help);
+    EXPECT_EQ(ParseTcsimArgs({"--station", "2", "--link", "/tmp/com1"}).Link, "/tmp/com1");
+    EXPECT_EQ(ParseTcsimArgs({}).Link, "");
+}
+
+// A register that holds one byte keeps what the byte carries: model 'A''s
+// I offset, signed, the byte sign-extended.
+TEST(TcsimOptions, ARegisterHeldInOneByteIsSetAsTheControllerHoldsIt) {
+    const TcsimOptions options = ParseTcsimArgs({"--model", "A", "--reg", "470E=00FE", "--reg", "4712=00FF"});
+    ASSERT_EQ(options.Error, "");
+    const Station station = MakeStation(options.Stations[0]);
+    EXPECT_EQ(station.Registers().Get(0x470E), 0xFFFE);
+    EXPECT_EQ(station.Registers().Get(0x4712), 0x00FF);
+    EXPECT_EQ(ParseTcsimArgs({"--model", "B", "--reg", "471B=012C"}).Error,
+              "register 471B of model B holds one byte, not 012C");
 }
 
 TEST(TcsimOptions, RefusesBadArguments) {
@@ -100,6 +114,11 @@ TEST(TcsimOptions, RefusesBadArguments) {
         {"--reg", "1010=1"},
         {"--reg", "4780=1"},
         {"--model", "G", "--station", "2", "--reg", "1180=1"},  // station 2 has no model
+        {"--model", "A", "--reg", "474C=1"},                     // not in model A's map
+        {"--model", "B", "--reg", "471B=012C"},                  // a register that holds one byte
+        {"--model", "A", "--reg", "470E=FF7F"},                  // a signed byte below -128
+        {"--link"},
+        {"--link", ""},
         {"--delay"},
         {"--delay", "-1"},
         {"--delay", "60001"},
@@ -162,8 +181,8 @@ TEST(TcsimOptions, StationHasTheDefaultRegistersAndThoseGiven) {
     EXPECT_EQ(0x64, regs.Get(0x1000));
     EXPECT_EQ(7, regs.Get(0x477F));
     EXPECT_EQ(station.Faults().Exception, 4);
-    EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
-    EXPECT_TRUE(regs.HasBlock(0x4700, 0x80));
+    for (uint16_t r = 0x1000; r < 0x1010; ++r) EXPECT_TRUE(regs.Has(r)) << std::hex << r;
+    for (uint16_t r = 0x4700; r < 0x4780; ++r) EXPECT_TRUE(regs.Has(r)) << std::hex << r;
     EXPECT_FALSE(regs.Has(0x0FFF));
     EXPECT_FALSE(regs.Has(0x1010));
     EXPECT_FALSE(regs.Has(0x4780));
@@ -214,7 +233,8 @@ TEST(TcsimOptions, AModelKeepsItsOwnParametersWhereTheProtocolChangeGoesUnlessTo
     EXPECT_NE(TcsimUsage().find("--protocol-change"), std::string::npos);
 }
 
-TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {
+// A model serves its own map, not the registers of a station without one.
+TEST(TcsimOptions, AModelServesItsOwnRegistersOnly) {
     StationOptions options = At(1);
     options.Model = ControllerModel::B;
     options.Registers = {{0x4701, 0x0123}};
@@ -222,7 +242,10 @@ TEST(TcsimOptions, AModelKeepsItsValuesBesideTheDefaultRegisters) {
     const RegisterFile& regs = station.Registers();
     EXPECT_EQ(253, regs.Get(0x4700));
     EXPECT_EQ(0x0123, regs.Get(0x4701));
-    EXPECT_TRUE(regs.HasBlock(0x1000, 0x10));
+    EXPECT_FALSE(regs.Has(0x1000));
+    options.Model = ControllerModel::A;
+    options.Registers.clear();
+    EXPECT_FALSE(MakeStation(options).Registers().Has(0x474C));
 }
 }  // namespace
 

@@ -1,9 +1,12 @@
 // tcsim as a person runs it: what it prints, its exit status, its ending on
-// a signal, and a fault asked for on its command line acting on the line.
+// a signal, a fault asked for on its command line acting on the line, the
+// registers a model serves, and the name that stays from run to run.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "tests/platform/device_io.h"
 #include "tests/sim/bus_fixture.h"
 #include "tests/support/tcsim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -35,7 +39,7 @@ TEST(TcsimProgram, RefusesBadArgumentsWithStatusTwo) {
         {{"--baud", "1200"}, "tcsim: invalid value '1200' for --baud\n"},
         {{"--reg", "2000=1"}, "tcsim: register 2000 is not served (1000-100F and 4700-477F)\n"},
         {{"--model", "G", "--reg", "2000=1"},
-         "tcsim: register 2000 is not served (1000-100F and 4700-477F, and those of model G)\n"},
+         "tcsim: register 2000 is not served (model G)\n"},
         {{"--exception"}, "tcsim: option '--exception' needs a value\n"},
     };
     for (const auto& c : cases) {
@@ -135,4 +139,102 @@ TEST(TcsimProgram, PacesTheLineWhenAsked) {
     EXPECT_GE(Clock::now() - start, std::chrono::nanoseconds((request.size() + answer.size()) * 10 * 1'000'000'000LL / 38400));
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.ExitStatus(10s), 0);
+}
+
+// A model serves the registers of its map and no others: a read or write
+// of one it does not have is refused with the illegal-address exception.
+TEST(TcsimProgram, AModelServesOnlyTheRegistersItHas) {
+    const struct {
+        const char* model;
+        std::vector<std::vector<uint8_t>> missing;
+    } cases[] = {
+        // A second image, the program image, a ramp step, the tester's block.
+        {"A", {{0x01, 0x03, 0x47, 0x4C, 0x00, 0x01}, {0x01, 0x03, 0x47, 0x4D, 0x00, 0x01},
+               {0x01, 0x06, 0x47, 0x80, 0x00, 0x01}, {0x01, 0x03, 0x10, 0x00, 0x00, 0x01}}},
+        // The decimal point, read and written.
+        {"C", {{0x01, 0x03, 0x47, 0x25, 0x00, 0x01}, {0x01, 0x06, 0x47, 0x25, 0x00, 0x02}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Tcsim sim({"--model", c.model});
+        SerialDevice client;
+        OpenServedLine(sim, client, 9600);
+        for (const auto& request : c.missing) {
+            ASSERT_TRUE(WriteDevice(client, Wire(FrameMode::Ascii, request)));
+            const std::string refusal =
+                Wire(FrameMode::Ascii, {0x01, static_cast<uint8_t>(request[1] | 0x80), 0x02});
+            EXPECT_EQ(ReadDevice(client, refusal.size(), 5s), refusal);
+        }
+        client.Close();
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.ExitStatus(10s), 0);
+    }
+}
+
+// With --link the line has a name of its own, which goes when tcsim ends.
+TEST(TcsimProgram, NamesItsLineWhereToldAndTakesTheNameAwayAtTheEnd) {
+    TempDir folder("tcsim-link");
+    const std::string link = (folder / "com1").string();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Tcsim sim({"--link", link, "--reg", "1000=64"});
+        ASSERT_TRUE(sim.Started());
+        const std::string device = sim.ServedPath(10s);
+        EXPECT_EQ(sim.FirstLine(5s), "tcsim: linked as " + link);
+        EXPECT_EQ(std::filesystem::read_symlink(link), device);
+        SerialDevice client;
+        ASSERT_EQ(client.Open(link), 0u);
+        ASSERT_EQ(client.Apply(SerialLineSettings{}), 0u);
+        ASSERT_TRUE(WriteDevice(client, Wire(FrameMode::Ascii, {0x01, 0x03, 0x10, 0x00, 0x00, 0x01})));
+        const std::string answer = Wire(FrameMode::Ascii, {0x01, 0x03, 0x02, 0x00, 0x64});
+        EXPECT_EQ(ReadDevice(client, answer.size(), 5s), answer);
+        client.Close();
+        sim.Signal(SIGINT);
+        EXPECT_EQ(sim.ExitStatus(10s), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    }
+}
+
+// A link an earlier run left to a pseudo-terminal that is gone is taken
+// over; anything else at the name is left as it is, and tcsim says why.
+TEST(TcsimProgram, ReplacesOnlyALinkAnEarlierRunLeftBehind) {
+    TempDir folder("tcsim-link");
+    const std::string link = (folder / "com1").string();
+    const std::string file = (folder / "notes").string();
+    std::ofstream(file) << "mine";
+    const struct {
+        const char* what;
+        std::string target;  // empty: a file of the user's own
+        bool taken;
+    } cases[] = {
+        {"a link to a pseudo-terminal that is gone", "/dev/pts/999999", true},
+        {"a link to something that is there", file, false},
+        {"a link to something gone that is no pseudo-terminal", "/dev/ttyUSB99", false},
+        {"a file", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(link);
+        if (c.target.empty())
+            std::ofstream(link) << "mine";
+        else
+            std::filesystem::create_symlink(c.target, link);
+        Tcsim sim({"--link", link});
+        ASSERT_TRUE(sim.Started());
+        if (c.taken) {
+            const std::string device = sim.ServedPath(10s);
+            EXPECT_EQ(sim.FirstLine(5s), "tcsim: linked as " + link);
+            EXPECT_EQ(std::filesystem::read_symlink(link), device);
+            sim.Signal(SIGTERM);
+            EXPECT_EQ(sim.ExitStatus(10s), 0);
+            continue;
+        }
+        EXPECT_EQ(sim.ExitStatus(10s), 1);
+        EXPECT_EQ(sim.AllOf(true, 5s).rfind("tcsim: cannot link " + link + ": ", 0), 0u);
+        if (c.target.empty())
+            EXPECT_EQ(FileBytes(link), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        else
+            EXPECT_EQ(std::filesystem::read_symlink(link), c.target);
+    }
+    EXPECT_EQ(FileBytes(file), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
 }

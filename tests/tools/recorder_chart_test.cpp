@@ -96,6 +96,32 @@ TEST_F(ChartTest, AutoScaleAndGridFollowTheValues) {
     }
 }
 
+// A trace at either end of what a record holds: the chart ends there, and
+// the grid labels no value beyond what the scale boxes show.
+TEST_F(ChartTest, TheScaleBoxesAndTheGridLabelsAgreeAtTheEndsOfTheRange) {
+    const struct {
+        int Value;
+        const char *Max, *Min;
+    } cases[] = {
+        {32767, "3276.7", "3273.3"},
+        {-32768, "-3273.4", "-3276.8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        s.RecSampleCount = 0;
+        Samples({c.Value, c.Value});
+        EXPECT_EQ(boxes.max, c.Max);
+        EXPECT_EQ(boxes.min, c.Min);
+        const std::vector<int>& labels = chart.Labels();
+        ASSERT_FALSE(labels.empty());
+        EXPECT_LE(labels.back(), *ScaleBoxTenths(boxes.max));
+        EXPECT_GE(labels.front(), *ScaleBoxTenths(boxes.min));
+        // The trace runs along the end of the plot box it is at.
+        const TrendGeometry& g = chart.Geometry();
+        EXPECT_EQ(s.RecLastY[0], c.Value > 0 ? g.TrendTop : g.TrendBottom);
+    }
+}
+
 TEST_F(ChartTest, FixScaleReadsTheBoxesAsShownAndFallsBackToAutoWhenItCannot) {
     const struct {
         const char *Max, *Min;

@@ -172,25 +172,29 @@ void RecorderChart::RedrawGrid(int First) {
     s_.Scale = FitScale(hi - lo, g_.TrendBottom - ScaleMargin, s_.RecAutoScale);
     const int mid = (s_.RecScaleMin + s_.RecScaleMax) / 2;
     CentreOn(s_.Scale, mid, g_.TrendBottom);
-    s_.RecScaleMax = 2 * mid - s_.Scale.Base;
-    s_.RecScaleMin = s_.Scale.Base;
-    // The chart may span more than a record holds; the boxes show what Fix
-    // mode can take.
+    // The chart spans no value a record cannot hold, as far as its height
+    // allows; beyond that the boxes show what Fix mode can take, and the
+    // grid labels no value they do not show.
     constexpr int Lowest = std::numeric_limits<int16_t>::min(), Highest = std::numeric_limits<int16_t>::max();
-    if (s_.RecAutoScale)
-        boxes_.ShowScale(ValueText(std::clamp(s_.RecScaleMax, Lowest, Highest)),
-                         ValueText(std::clamp(s_.RecScaleMin, Lowest, Highest)));
+    const int span = 2 * (mid - s_.Scale.Base);
+    KeepWithin(s_.Scale, span, Lowest, Highest);
+    s_.RecScaleMax = s_.Scale.Base + span;
+    s_.RecScaleMin = s_.Scale.Base;
+    const int shownMax = std::min(s_.RecScaleMax, Highest), shownMin = std::max(s_.RecScaleMin, Lowest);
+    if (s_.RecAutoScale) boxes_.ShowScale(ValueText(shownMax), ValueText(shownMin));
 
     QPainter p(&image_);
     p.setFont(ScaleLabelFont(p.font(), g_));
     p.setPen(QPen(s_.RecForeColor, 1));
     const int step = GridStep(s_.Scale);
     const int lineHeight = p.fontMetrics().height();
+    labels_.clear();
     for (int v = GridFloor(s_.Scale.Base, step) + step;; v += step) {
         const int y = ValueToY(s_.Scale, g_.TrendBottom, v);
         if (y <= 0) break;
         p.drawLine(g_.TrendLeft, y, g_.TrendRight + 20, y);
-        if (y <= g_.TrendTop + 6 || y >= g_.TrendBottom - 10) continue;
+        if (y <= g_.TrendTop + 6 || y >= g_.TrendBottom - 10 || v > shownMax || v < shownMin) continue;
+        labels_.push_back(v);
         // A label wider than its room, in the smallest font, runs on over
         // the axis rather than off the picture.
         const QString label = QString::fromStdString(ValueText(v));

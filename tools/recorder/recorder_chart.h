@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 #include "app/trend_scale.h"
 #include "tools/recorder/recorder_state.h"
@@ -47,6 +48,8 @@ public:
     void SetGeometry(const TrendGeometry& Geometry);
     const TrendGeometry& Geometry() const { return g_; }
     const QImage& Image() const { return image_; }
+    // The values the grid's labels show, from the bottom up.
+    const std::vector<int>& Labels() const { return labels_; }
 
     void DrawAxes();
     // A new recording or replay file: no sample is held, and in Auto mode
@@ -77,4 +80,5 @@ private:
     ChartBoxes& boxes_;
     TrendGeometry g_;
     QImage image_;
+    std::vector<int> labels_;
 };
