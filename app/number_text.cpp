@@ -40,7 +40,10 @@ std::string WordToSignedStr(uint16_t w) {
     return "-" + std::to_string(65536 - w);
 }
 
-std::optional<int64_t> ScaledDecimal(std::string_view text, int d) {
+namespace {
+// The scaled value of a decimal text. Typed: every character after the point
+// is a digit, not only the first d.
+std::optional<int64_t> ReadScaled(std::string_view text, int d, bool Typed) {
     // Past this the value cannot be a register value; holding the accumulator
     // here keeps long digit strings from overflowing it.
     constexpr int64_t kCeiling = 1'000'000'000;
@@ -52,7 +55,9 @@ std::optional<int64_t> ScaledDecimal(std::string_view text, int d) {
     std::string_view fraction;
     if (i < text.size()) {
         if (text[i] != '.') return std::nullopt;
-        fraction = text.substr(i + 1, static_cast<size_t>(std::max(d, 0)));
+        const std::string_view after = text.substr(i + 1);
+        if (Typed && !std::all_of(after.begin(), after.end(), IsDigit)) return std::nullopt;
+        fraction = after.substr(0, static_cast<size_t>(std::max(d, 0)));
         if (!std::all_of(fraction.begin(), fraction.end(), IsDigit)) return std::nullopt;
     }
     for (int k = 0; k < d; ++k) {
@@ -61,9 +66,12 @@ std::optional<int64_t> ScaledDecimal(std::string_view text, int d) {
     }
     return negative ? -n : n;
 }
+}  // namespace
+
+std::optional<int64_t> ScaledDecimal(std::string_view text, int d) { return ReadScaled(text, d, true); }
 
 int32_t StrToScaledInt(std::string_view text, int d) {
-    const std::optional<int64_t> n = ScaledDecimal(text, d);
+    const std::optional<int64_t> n = ReadScaled(text, d, false);
     if (!n || *n < -32768 || *n > 65535) return ScaledIntError;
     return static_cast<int32_t>(*n);
 }

@@ -22,8 +22,11 @@ std::string WordToSignedStr(uint16_t w);
 // gives ScaledIntError.
 int32_t StrToScaledInt(std::string_view text, int d);
 
-// The same reading without the range check: nothing for a character it cannot
-// take, else the scaled value, which stops growing beyond +-10^9.
+// A number the user typed, read as StrToScaledInt reads it but without the
+// range check, and stricter: everything after the point must be digits (the
+// ones past the d-th are ignored), so that "1.5e3" or "1.2.3" is no number.
+// Nothing for a text that is no number, else the scaled value, which stops
+// growing beyond +-10^9.
 std::optional<int64_t> ScaledDecimal(std::string_view text, int d);
 
 // A scaled value as a decimal text with d fraction digits: -32768 with d = 2

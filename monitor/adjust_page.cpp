@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "monitor/access_codes.h"
+#include "monitor/edit_values.h"
 #include "monitor/model_layouts.h"
-#include "monitor/scaled_value.h"
 
 namespace {
 // Model 'G' with output 1 as a current output has no alarm 2.
@@ -36,13 +36,13 @@ PanelChanges DecodeAdjustPage(MonitorState& S) {
         if (!a) out.Index("OutputType2", Word(S, 1));
         out.Index("OutputType1", Word(S, 0));
         for (const Calibration& c : Stage25Edits)
-            out.Text(c.Control, FormatScaledValue(Word(S, a ? c.WordA : c.WordBG), c.Decimals));
+            ShowEditValue(S, out, slot, c.Control, {Word(S, a ? c.WordA : c.WordBG), c.Decimals});
         if (!a) return out;
         // Model 'A' reads no stage 26: its page ends here.
         S.PollStage = StageAdjustLast;
     } else if (S.PollStage == StageAdjustLast && !a) {
-        out.Text("mVOfs", FormatScaledValue(Word(S, 0), 0));
-        out.Text("mVGain", FormatScaledValue(Word(S, 1), 0));
+        ShowEditValue(S, out, slot, "mVOfs", {Word(S, 0), 0});
+        ShowEditValue(S, out, slot, "mVGain", {Word(S, 1), 0});
     } else {
         return out;
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "monitor/edit_values.h"
 #include "monitor/monitor_constants.h"
-#include "monitor/scaled_value.h"
 
 namespace {
 // Alarm option bits and their panels.
@@ -35,8 +35,10 @@ struct GPage {
     int Slot;
 
     uint16_t W(int I) const { return static_cast<uint16_t>(S.RxWords[I]); }
-    int Dp() const { return S.DecimalPoint[Slot]; }
-    void Text(std::string_view Name, uint32_t Value, int Decimals) { Out.Text(Name, FormatScaledValue(Value, Decimals)); }
+    // A numeric edit's value, shown and kept with its word.
+    void Value(std::string_view Name, uint16_t Word, int Decimals) {
+        ShowEditValue(S, Out, Slot, Name, {Word, Decimals});
+    }
 };
 
 std::string Alarm(int Index, std::string_view Part) { return "ALMX" + std::to_string(Index + 1) + std::string(Part); }
@@ -48,7 +50,7 @@ void Stage20(GPage& P) {
         m.AlarmDelay[a] = P.W(3 + a);
         for (int bit = 0; bit < 4; ++bit)
             P.Out.Colour(Alarm(a, OptionPanels[bit]), (m.AlarmOptionBits[a] >> bit & 1) ? ColourPurple : ColourButtonFace);
-        P.Text("DLSetX" + std::to_string(a + 1), m.AlarmDelay[a], 0);
+        P.Value("DLSetX" + std::to_string(a + 1), m.AlarmDelay[a], 0);
     }
     // The option panels of an alarm that is off are not offered; alarm 3 only with its group.
     for (int a = 0; a < 3; ++a) {
@@ -64,7 +66,7 @@ void Stage21(GPage& P) {
     static constexpr std::string_view tuning[] = {"CurrX1Hi", "CurrX1Lo", "CurrX2Hi", "CurrX2Lo", "CurrX3Hi", "CurrX3Lo"};
     for (int i = 0; i < 6; ++i) {
         P.S.Mirror.OutputTuning[i] = P.W(i);
-        P.Text(tuning[i], P.W(i), 0);
+        P.Value(tuning[i], P.W(i), 0);
     }
 }
 
@@ -75,9 +77,9 @@ void Stage22(GPage& P) {
     m.RemoteGain = P.W(2);
     m.FuzzyGain = P.W(7);
     P.Out.Index("CtrlSVSetX", m.SvControl);
-    P.Text("RemoteOfs", m.RemoteOffset, 0);
-    P.Text("RemoteGain", m.RemoteGain, 0);
-    P.Text("FuzzyGain", m.FuzzyGain, 0);
+    P.Value("RemoteOfs", m.RemoteOffset, 0);
+    P.Value("RemoteGain", m.RemoteGain, 0);
+    P.Value("FuzzyGain", m.FuzzyGain, 0);
     P.Out.ShowAll(SlopeControls, m.SvControl == SvSlope);
     P.Out.ShowAll(RampSoakControls, m.SvControl == SvRampSoak);
     P.Out.ShowAll(RemoteControls, m.SvControl == SvRemote);
@@ -92,12 +94,12 @@ void Stage23(GPage& P) {
     m.SvSlope = P.W(4);
     P.S.RemoteType[P.Slot] = P.W(5);
     m.TuneMode = P.W(6);
-    P.Text("PVGainX", m.PvGain, 3);
-    P.Text("PVFilterRange", m.PvFilterRange, 2);
-    P.Text("PVFilter", m.PvFilter, 0);
+    P.Value("PVGainX", m.PvGain, 3);
+    P.Value("PVFilterRange", m.PvFilterRange, 2);
+    P.Value("PVFilter", m.PvFilter, 0);
     P.Out.Colour("Out1InvPL", (m.OutputInverse & 1) ? ColourPurple : ColourButtonFace);
     P.Out.Colour("Out2InvPL", (m.OutputInverse & 2) ? ColourPurple : ColourButtonFace);
-    P.Text("SVSlope", m.SvSlope, P.Dp());
+    P.Value("SVSlope", m.SvSlope, SlotDecimals);
     P.Out.Index("RemoteTypeX", P.S.RemoteType[P.Slot]);
     P.Out.Index("TuneModeX", m.TuneMode);
     P.Out.Text("ATXLb", m.TuneMode == 0 ? CaptionAutoTuning : CaptionSelfTuning);
@@ -110,11 +112,11 @@ void Stage27(GPage& P) {
     m.CtRange[1] = P.W(5) != 0 ? 1 : 0;
     m.RemoteHigh = P.W(6);
     m.RemoteLow = P.W(7);
-    P.Text("FuzzyDeadband", m.FuzzyDeadband, P.Dp());
+    P.Value("FuzzyDeadband", m.FuzzyDeadband, SlotDecimals);
     P.Out.Index("CT1MX", m.CtRange[0]);
     P.Out.Index("CT2MX", m.CtRange[1]);
-    P.Text("RemoteTop", m.RemoteHigh, P.Dp());
-    P.Text("RemoteBottom", m.RemoteLow, P.Dp());
+    P.Value("RemoteTop", m.RemoteHigh, SlotDecimals);
+    P.Value("RemoteBottom", m.RemoteLow, SlotDecimals);
 }
 
 void Stage28(GPage& P) {
@@ -162,15 +164,15 @@ void Stage31(GPage& P) {
     static constexpr std::string_view limits[] = {"Out1LimitH", "Out1LimitL", "Out2LimitH", "Out2LimitL"};
     for (int i = 0; i < 4; ++i) {
         P.S.OutputLimit[P.Slot][i] = P.W(i);
-        P.Text(limits[i], P.W(i), 1);
+        P.Value(limits[i], P.W(i), 1);
     }
     ParameterMirror& m = P.S.Mirror;
     m.WaitValue = P.W(4);
     m.WaitTime = P.W(5);
     m.StartSlope = P.W(6);
-    P.Text("WaitTemper", m.WaitValue, P.Dp());
-    P.Text("WaitTime", m.WaitTime, 0);
-    P.Text("ProgStartSlope", m.StartSlope, P.Dp());
+    P.Value("WaitTemper", m.WaitValue, SlotDecimals);
+    P.Value("WaitTime", m.WaitTime, 0);
+    P.Value("ProgStartSlope", m.StartSlope, SlotDecimals);
 }
 
 void Stage32(GPage& P) {
@@ -186,7 +188,7 @@ void Stage32(GPage& P) {
     auto& values = P.S.PidSetValues[P.Slot];
     values[set] = P.W(0);
     P.Out.Text("PidSVLb", std::string(CaptionPidSv) + (set == AutoPidSet ? "(auto)" : std::to_string(set)));
-    P.Text("PidSV", values[set], P.Dp());
+    P.Value("PidSV", values[set], SlotDecimals);
 }
 }  // namespace
 

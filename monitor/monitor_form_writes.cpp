@@ -86,7 +86,7 @@ bool TPMonitor::WritesEvent(QObject* Watched, QEvent* Event) {
 }
 
 void TPMonitor::CtrlSetCloseUp(QComboBox& Sender) {
-    writes_->Writes.CtrlSetCloseUp(NameOf(Sender), Sender.currentIndex());
+    panel_->Apply(writes_->Writes.CtrlSetCloseUp(NameOf(Sender), Sender.currentIndex()));
 }
 
 void TPMonitor::PIDSetCloseUp() { CtrlSetCloseUp(*panel_->Find<QComboBox>("PIDitemX")); }
@@ -97,7 +97,7 @@ void TPMonitor::RangeHiKeyPress(QLineEdit& Sender) {
     const bool forOther = typed != writes_->TypedFor.cend() && *typed != writes_->Selections;
     writes_->TypedFor.remove(&Sender);
     if (forOther) TellUser(MsgTypedForOtherDevice);
-    if (forOther || !writes_->Writes.RangeHiKeyPress(NameOf(Sender), Sender.text().toStdString()))
+    if (forOther || !writes_->Writes.RangeHiKeyPress(NameOf(Sender), Sender.text().toStdString(), Sender.isModified()))
         RestoreShownText(Sender);
 }
 

@@ -112,7 +112,7 @@ struct MonitorState {
     PerSlot<uint16_t> Output2Select{};
     PerSlot<uint16_t> RunStopState{};
     PerSlot<uint16_t> ComWriteState{};
-    PerSlot<uint16_t> OutputPercent1{};  // tenths
+    PerSlot<uint16_t> OutputPercent1{};  // as read: tenths ('A': whole percent)
     PerSlot<uint16_t> OutputPercent2{};
     PerSlot<uint32_t> SlotSetValue{};
     // Auto-tuning runs: bit 7 of the status byte.

@@ -9,7 +9,11 @@
 // been read whole.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 
+#include "monitor/edit_values.h"
 #include "monitor/monitor_constants.h"
 
 struct ParameterMirror {
@@ -27,7 +31,7 @@ struct ParameterMirror {
     uint16_t ControlMethod = 0;   // 0x4719 ('A': 0x4711)
     uint16_t ControlPeriod1 = 0;  // 0x471B ('A': 0x4712)
     uint16_t PvOffset = 0;        // 0x471D ('A': 0x4714)
-    uint16_t PdOffset = 0;        // 0x4710 ('A': 10 x 0x4713)
+    uint16_t PdOffset = 0;        // 0x4710 ('A': 0x4713, whole units)
     uint16_t Hysteresis1 = 0;     // 0x4713 ('A': 0x470B)
     uint16_t TuneOutHigh = 0;     // 0x4715 ('A': 0x470C)
     uint16_t TuneOutLow = 0;      // 0x4716 ('A': 0x470D)
@@ -35,7 +39,7 @@ struct ParameterMirror {
     uint16_t Pb = 0;              // 0x470C ('A': 0x4708)
     uint16_t Ti = 0;              // 0x470D ('A': 0x4709)
     uint16_t Td = 0;              // 0x470E ('A': 0x470A)
-    uint16_t IOffset = 0;         // 0x470F ('A': 10 x 0x470E)
+    uint16_t IOffset = 0;         // 0x470F ('A': 0x470E, whole units)
     uint16_t Alarm2High = 0;      // 0x4708
     uint16_t Alarm2Low = 0;       // 0x4709
     // Model 'G' extension pages.
@@ -62,4 +66,6 @@ struct ParameterMirror {
     uint16_t WaitValue = 0;                    // 0x1112
     uint16_t WaitTime = 0;                     // 0x1113
     uint16_t StartSlope = 0;                   // 0x1114
+    // What the page shows in its numeric edits, by the edit's name.
+    std::map<std::string, EditValue, std::less<>> Edits;
 };

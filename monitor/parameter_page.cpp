@@ -5,13 +5,12 @@
 
 #include "app/frame_helpers.h"
 #include "app/message_strings.h"
+#include "monitor/edit_values.h"
 #include "monitor/model_g_pages.h"
 #include "monitor/model_layouts.h"
 #include "monitor/scaled_value.h"
 
 namespace {
-// Units: temperatures ("F", "C") are held in tenths when no decimal point is set.
-constexpr uint16_t UnitEu = 2;
 // Control methods.
 constexpr uint16_t MethodPid = 0, MethodOnOff = 1, MethodManual = 2, MethodFuzzy = 3;
 // Run/stop state 4 is shown as "Stop".
@@ -34,9 +33,11 @@ struct Page {
     uint8_t Model;
 
     uint16_t W(int I) const { return static_cast<uint16_t>(S.RxWords[I]); }
-    int Dp() const { return S.DecimalPoint[Slot]; }
     bool G() const { return Model == ModelG; }
-    void Text(std::string_view Name, uint32_t Value, int Decimals) { Out.Text(Name, FormatScaledValue(Value, Decimals)); }
+    // A numeric edit's value, shown and kept with its word.
+    void Value(std::string_view Name, uint16_t Word, int Decimals, bool TimesTen = false) {
+        ShowEditValue(S, Out, Slot, Name, {Word, Decimals, TimesTen});
+    }
 };
 
 void Stage15(Page& P) {
@@ -65,7 +66,7 @@ void Stage15(Page& P) {
         }
         // Model 'C' holds no decimal point: its slot keeps the one chosen for it.
         if (P.G()) P.Out.Append(TypedLengths(ModelG, m.DecimalPoint));
-        if (s.DecimalPoint[P.Slot] == 0 && m.Unit < UnitEu) s.DecimalPoint[P.Slot] = TenthsRounded;
+        s.DecimalPoint[P.Slot] = PointDecimals(s.DecimalPoint[P.Slot], m.Unit);
     }
     P.Out.Index(P.G() ? "ATX" : "AT", s.AutoTuneState[P.Slot]);
     P.Out.Text("FWVersion", FirmwareCaption(s.FirmwareVersion[P.Slot]));
@@ -79,8 +80,8 @@ void Stage16(Page& P) {
         P.Out.Index("InputA", m.InputType);
         m.ControlMethod = P.W(1);
         m.ControlPeriod1 = P.W(2);
-        m.PdOffset = static_cast<uint16_t>(10 * P.W(3));
-        P.Text("PDOffset", m.PdOffset, 1);
+        m.PdOffset = P.W(3);
+        P.Value("PDOffset", m.PdOffset, 1, true);
         m.PvOffset = P.W(4);
         m.AlarmMode[0] = P.W(5);
         m.AlarmMode[1] = P.W(6);
@@ -90,12 +91,12 @@ void Stage16(Page& P) {
         s.DecimalPoint[P.Slot] = InputDecimalsA(m.InputType);
     } else {
         m.PdOffset = P.W(0);
-        P.Text("PDOffset", m.PdOffset, 1);
-        P.Text("Coeff", P.W(1), 2);
-        P.Text("DeadBand1", P.W(2), 1);
-        P.Text("DeadBand2", P.W(2), 1);
+        P.Value("PDOffset", m.PdOffset, 1);
+        P.Value("Coeff", P.W(1), 2);
+        P.Value("DeadBand1", P.W(2), 1);
+        P.Value("DeadBand2", P.W(2), 1);
         m.Hysteresis1 = P.W(3);
-        P.Text("Hyst2", P.W(4), P.Dp());
+        P.Value("Hyst2", P.W(4), SlotDecimals);
         if (P.G()) {
             s.OutputPercent1[P.Slot] = P.W(5);
             s.OutputPercent2[P.Slot] = P.W(6);
@@ -105,8 +106,8 @@ void Stage16(Page& P) {
                 P.Out.Colour("Exec" + std::to_string(bit) + "PL", (m.ExecBits >> bit & 1) ? ColourPurple : ColourButtonFace);
             P.Out.Index("ALMX1Mode", m.AlarmMode[0]);
             P.Out.Index("ALMX2Mode", m.AlarmMode[1]);
-            P.Text("OUTQ1", s.OutputPercent1[P.Slot], 1);
-            P.Text("OUTQ2", s.OutputPercent2[P.Slot], 1);
+            P.Value("OUTQ1", s.OutputPercent1[P.Slot], 1);
+            P.Value("OUTQ2", s.OutputPercent2[P.Slot], 1);
         } else {
             m.TuneOutHigh = P.W(5);
             m.TuneOutLow = P.W(6);
@@ -191,14 +192,14 @@ void Stage17(Page& P) {
         s.OutputMode[slot] = P.W(0);
         s.RunStopState[slot] = P.W(1);
         s.ComWriteState[slot] = P.W(2);
-        s.OutputPercent1[slot] = static_cast<uint16_t>(10 * P.W(6));
+        s.OutputPercent1[slot] = P.W(6);
     } else {
         m.InputType = P.W(0);
         P.Out.Index(P.G() ? "InputG" : "InputB", m.InputType);
         method = m.ControlMethod = P.W(1);
         m.ControlPeriod1 = P.W(3);
-        P.Text("HCPeriod2", P.W(4), P.G() ? 1 : 0);
-        P.Out.Text("HCPeriodPID2", FormatScaledValue(P.W(4), P.G() ? 1 : 0));
+        P.Value("HCPeriod2", P.W(4), P.G() ? 1 : 0);
+        P.Value("HCPeriodPID2", P.W(4), P.G() ? 1 : 0);
         m.PvOffset = P.W(5);
         if (P.Model == ModelC) {
             s.Output1Select[slot] = P.W(2);
@@ -219,14 +220,14 @@ void Stage17(Page& P) {
     }
     ControlBoxes(P, method);
     const uint16_t runStop = s.RunStopState[slot] == RunStopHidden ? 0 : s.RunStopState[slot];
-    const std::string period1 = FormatScaledValue(m.ControlPeriod1, P.G() ? 1 : 0);
-    P.Text(P.G() ? "PVTuneX" : "PVTune", m.PvOffset, 1);
+    const int period1 = P.G() ? 1 : 0;
+    P.Value(P.G() ? "PVTuneX" : "PVTune", m.PvOffset, 1);
     P.Out.Index(P.G() ? "HeatCoolX" : "HeatCool", s.OutputMode[slot]);
-    P.Out.Text("HCPeriod1", period1);
+    P.Value("HCPeriod1", m.ControlPeriod1, period1);
     P.Out.Index(P.G() ? "LockStatusX" : "LockStatus", m.LockCode);
     P.Out.Index(P.G() ? "RunStopX" : "RunStop", runStop);
     P.Out.Index(P.G() ? "ComWriteX" : "ComWrite", s.ComWriteState[slot]);
-    P.Out.Text("HCPeriodPID1", period1);
+    P.Value("HCPeriodPID1", m.ControlPeriod1, period1);
 }
 
 void Stage18(Page& P) {
@@ -238,28 +239,28 @@ void Stage18(Page& P) {
         m.Hysteresis1 = P.W(3);
         m.TuneOutHigh = P.W(4);
         m.TuneOutLow = P.W(5);
-        m.IOffset = static_cast<uint16_t>(10 * P.W(6));
+        m.IOffset = P.W(6);
     } else {
         m.Alarm2High = P.W(0);
         m.Alarm2Low = P.W(1);
-        P.Text(P.G() ? "UpLimitX3" : "UpLimit3", P.W(2), P.Dp());
-        P.Text(P.G() ? "DnLimitX3" : "DnLimit3", P.W(3), P.Dp());
+        P.Value(P.G() ? "UpLimitX3" : "UpLimit3", P.W(2), SlotDecimals);
+        P.Value(P.G() ? "DnLimitX3" : "DnLimit3", P.W(3), SlotDecimals);
         m.Pb = P.W(4);
         m.Ti = P.W(5);
         m.Td = P.W(6);
         m.IOffset = P.W(7);
     }
-    P.Text("Pb", m.Pb, 1);
-    P.Text("Ti", m.Ti, 0);
-    P.Text("Td", m.Td, 0);
-    P.Text("IOffset", m.IOffset, 1);
+    P.Value("Pb", m.Pb, 1);
+    P.Value("Ti", m.Ti, 0);
+    P.Value("Td", m.Td, 0);
+    P.Value("IOffset", m.IOffset, 1, P.Model == ModelA);
     // Without an integral time the PD offset takes the I offset's place.
     P.Out.Front(m.Ti == 0 ? "PDOffsetLb" : "IOffsetLb");
     P.Out.Front(m.Ti == 0 ? "PDOffset" : "IOffset");
-    P.Text("Hyst1", m.Hysteresis1, P.Dp());
+    P.Value("Hyst1", m.Hysteresis1, SlotDecimals);
     if (P.G()) return;
-    P.Text("CurrHi", m.TuneOutHigh, 0);
-    P.Text("CurrLo", m.TuneOutLow, 0);
+    P.Value("CurrHi", m.TuneOutHigh, 0);
+    P.Value("CurrLo", m.TuneOutLow, 0);
 }
 
 void Stage19(Page& P) {
@@ -271,16 +272,17 @@ void Stage19(Page& P) {
     const uint16_t rangeHigh = a ? P.W(5) : P.W(3), rangeLow = a ? P.W(6) : P.W(4);
     const uint16_t alarm1High = a ? P.W(1) : P.W(5), alarm1Low = a ? P.W(2) : P.W(6);
     const uint16_t alarm2High = a ? P.W(3) : m.Alarm2High, alarm2Low = a ? P.W(4) : m.Alarm2Low;
-    P.Text("RangeHi", rangeHigh, P.Dp());
-    P.Text("RangeLo", rangeLow, P.Dp());
-    P.Text(P.G() ? "UpLimitX1" : "UpLimit1", alarm1High, P.Dp());
-    P.Text(P.G() ? "DnLimitX1" : "DnLimit1", alarm1Low, P.Dp());
-    P.Text(P.G() ? "UpLimitX2" : "UpLimit2", alarm2High, P.Dp());
-    P.Text(P.G() ? "DnLimitX2" : "DnLimit2", alarm2Low, P.Dp());
-    P.Text("SV", s.SlotSetValue[slot], P.Dp());
+    P.Value("RangeHi", rangeHigh, SlotDecimals);
+    P.Value("RangeLo", rangeLow, SlotDecimals);
+    P.Value(P.G() ? "UpLimitX1" : "UpLimit1", alarm1High, SlotDecimals);
+    P.Value(P.G() ? "DnLimitX1" : "DnLimit1", alarm1Low, SlotDecimals);
+    P.Value(P.G() ? "UpLimitX2" : "UpLimit2", alarm2High, SlotDecimals);
+    P.Value(P.G() ? "DnLimitX2" : "DnLimit2", alarm2Low, SlotDecimals);
+    P.Value("SV", static_cast<uint16_t>(s.SlotSetValue[slot]), SlotDecimals);
     if (m.ControlMethod == MethodManual) {
         if (a) {
-            P.Text("OUTQ1", s.OutputPercent1[slot], TenthsRounded);
+            // Whole percent: tenths shown rounded are the register's value.
+            P.Value("OUTQ1", s.OutputPercent1[slot], 0);
         } else if (!P.G()) {
             // Models 'B' and 'C' hold their manual outputs in the output
             // levels, the registers these edits write: as read with this
@@ -288,8 +290,8 @@ void Stage19(Page& P) {
             // them.
             s.Out1Level[slot] = P.W(1);
             s.Out2Level[slot] = P.W(2);
-            P.Text("OUTQ1", s.Out1Level[slot], 1);
-            P.Text("OUTQ2", s.Out2Level[slot], 1);
+            P.Value("OUTQ1", s.Out1Level[slot], 1);
+            P.Value("OUTQ2", s.Out2Level[slot], 1);
         }
     }
     // Models 'A', 'B' and 'C' end their page here.
@@ -324,6 +326,7 @@ PanelChanges DecodeParameterPage(MonitorState& S, const PanelReader& Panel) {
     const int slot = S.PolledSlot;
     if (!IsSlot(slot)) return out;
     Page page{S, Panel, out, slot, S.ModelLetter[slot]};
+    const uint16_t point = S.DecimalPoint[slot];
     switch (S.PollStage) {
     case 15: Stage15(page); break;
     case 16: Stage16(page); break;
@@ -334,5 +337,8 @@ PanelChanges DecodeParameterPage(MonitorState& S, const PanelReader& Panel) {
         if (page.G()) out = DecodeModelGPage(S);
         break;
     }
+    // What the page showed in the slot's decimals is not shown in others
+    // until its stage is read again.
+    if (S.DecimalPoint[slot] != point) out.Append(ShowSlotDecimalValues(S, slot));
     return out;
 }

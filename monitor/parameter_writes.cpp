@@ -4,8 +4,9 @@
 
 #include "app/message_strings.h"
 #include "app/number_text.h"
+#include "monitor/edit_values.h"
 #include "monitor/parameter_page.h"
-#include "monitor/write_map.h"
+#include "monitor/scaled_value.h"
 
 namespace {
 // Model 'G''s bit registers: alarm options (one per alarm), execution bits,
@@ -47,23 +48,27 @@ bool QueueWrite(MonitorState& S, MonitorView& View, int Register, uint16_t Value
     return true;
 }
 
-void ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
+PanelChanges ParameterWrites::CtrlSetCloseUp(std::string_view List, int Item) {
     MonitorState& s = state_;
-    if (!IsSlot(s.SelectedSlot)) return;
+    if (!IsSlot(s.SelectedSlot)) return {};
     const ParameterWrite w = MapListWrite(List, Item, TargetOf(s));
     switch (w.Result) {
     case ParameterWrite::Outcome::DecimalPoint:
-        // The page is shown again in the new decimals.
-        s.DecimalPoint[s.SelectedSlot] = w.Value;
+        // The page's values are shown in the new decimals at once, and the
+        // page is read again in them. Without a point a temperature is in
+        // tenths, once the unit is known.
+        s.DecimalPoint[s.SelectedSlot] =
+            s.Mirror.Slot == s.SelectedSlot ? PointDecimals(w.Value, s.Mirror.Unit) : w.Value;
         s.DecimalPointChosen[s.SelectedSlot] = true;
         s.RefreshPage = true;
-        break;
+        return ShowSlotDecimalValues(s, s.SelectedSlot);
     case ParameterWrite::Outcome::Write:
         if (!PageReady()) break;
         if (w.AnyGate || GateOpen()) QueueWrite(s, view_, w.Register, w.Value, w.Unlock);
         break;
     default: break;
     }
+    return {};
 }
 
 bool ParameterWrites::GateOpen() {
@@ -74,10 +79,20 @@ bool ParameterWrites::GateOpen() {
     return false;
 }
 
-bool ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text) {
+ParameterWrite ParameterWrites::EditWrite(std::string_view Edit, std::string_view Text, bool Typed) const {
+    const WriteTarget target = TargetOf(state_);
+    const EditValue* shown = Typed ? nullptr : KeptEditValue(state_, Edit);
+    if (!shown) return MapNumericWrite(Edit, Text, target);
+    // The program has put another text there since (a lock emptied it):
+    // nothing of it is the value read.
+    if (EditValueText(*shown, target.Decimals) != Text) return {ParameterWrite::Outcome::BadText};
+    return MapShownWrite(Edit, shown->Word, target);
+}
+
+bool ParameterWrites::RangeHiKeyPress(std::string_view Edit, std::string_view Text, bool Typed) {
     MonitorState& s = state_;
     if (!PageReady()) return false;
-    const ParameterWrite w = MapNumericWrite(Edit, Text, TargetOf(s));
+    const ParameterWrite w = EditWrite(Edit, Text, Typed);
     switch (w.Result) {
     case ParameterWrite::Outcome::BadText:
         // Reading the page again puts the controller's value back.

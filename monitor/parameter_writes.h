@@ -14,6 +14,7 @@
 #include "monitor/monitor_state.h"
 #include "monitor/monitor_view.h"
 #include "monitor/panel_changes.h"
+#include "monitor/write_map.h"
 
 // The one way a change becomes the pending write: one queued earlier and not
 // sent yet is replaced. While the parameter buffer or a ramp/soak program is
@@ -26,11 +27,14 @@ public:
     ParameterWrites(MonitorState& State, MonitorView& View) : state_(State), view_(View) {}
 
     // A list's choice (its close-up): the lists of the write table, the PID
-    // set PIDitemX included.
-    void CtrlSetCloseUp(std::string_view List, int Item);
-    // Enter in a numeric edit, with its text. False when nothing was
+    // set PIDitemX included. A model 'C''s decimal point changes what the
+    // page's edits show, which comes back.
+    PanelChanges CtrlSetCloseUp(std::string_view List, int Item);
+    // Enter in a numeric edit, with its text; Typed: the user has changed
+    // it since the program showed it. An unchanged text writes the value
+    // the page read, not a reading of what it shows. False when nothing was
     // queued: the edit is to show again what the program showed in it.
-    bool RangeHiKeyPress(std::string_view Edit, std::string_view Text);
+    bool RangeHiKeyPress(std::string_view Edit, std::string_view Text, bool Typed);
     // The bit panels, by their Tag: alarm options (10 x alarm + bit),
     // execution bits (bit = Tag % 100), output inverse bits (bit = Tag).
     // The panel's new colour comes back.
@@ -59,6 +63,7 @@ private:
     // told and its page read again.
     bool GateOpen();
     PanelChanges ToggleBit(int Register, uint16_t Base, int Bit, const std::string& Panel);
+    ParameterWrite EditWrite(std::string_view Edit, std::string_view Text, bool Typed) const;
 
     MonitorState& state_;
     MonitorView& view_;

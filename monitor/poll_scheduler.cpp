@@ -254,7 +254,7 @@ void PollScheduler::DecodeDeviceInfo() {
         break;
     case ModelB:
     case ModelG:
-        s.DecimalPoint[slot] = w1 == 0 && w0 < 2 ? TenthsRounded : static_cast<uint16_t>(w1);
+        s.DecimalPoint[slot] = PointDecimals(static_cast<uint16_t>(w1), static_cast<uint16_t>(w0));
         break;
     case ModelC:
         TakeSecurityWord(s, slot, w0);

@@ -234,6 +234,17 @@ std::optional<int64_t> ReadNumber(const EditRow& Row, std::string_view Text, int
     if (Row.Read == Decimals::Three) text += DecimalZeroMask(text);
     return ScaledDecimal(text, Places);
 }
+
+// Value to the row's register for the model.
+ParameterWrite RowWrite(const EditRow& Row, uint16_t Value, uint8_t Model) {
+    ParameterWrite out;
+    out.Register = RegisterFor(Row, Model);
+    if (out.Register == None) return out;
+    out.Result = ParameterWrite::Outcome::Write;
+    out.Value = Value;
+    out.Unlock = Row.Unlock;
+    return out;
+}
 }  // namespace
 
 ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& Target) {
@@ -273,12 +284,12 @@ ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, con
         out.TypedDecimals = whole ? decimals - 1 : decimals;
         return out;
     }
-    out.Register = RegisterFor(*row, Target.Model);
-    if (out.Register == None) return out;
-    out.Result = ParameterWrite::Outcome::Write;
-    out.Value = static_cast<uint16_t>(*number & 0xFFFF);
-    out.Unlock = row->Unlock;
-    return out;
+    return RowWrite(*row, static_cast<uint16_t>(*number & 0xFFFF), Target.Model);
+}
+
+ParameterWrite MapShownWrite(std::string_view Edit, uint16_t Word, const WriteTarget& Target) {
+    const EditRow* row = Find(Edits, Edit);
+    return row ? RowWrite(*row, Word, Target.Model) : ParameterWrite{};
 }
 
 std::vector<std::string_view> WriteListNames() {

@@ -46,6 +46,10 @@ ParameterWrite MapListWrite(std::string_view List, int Item, const WriteTarget& 
 // shows a negative value.
 ParameterWrite MapNumericWrite(std::string_view Edit, std::string_view Text, const WriteTarget& Target);
 
+// Enter in an edit whose text the user has not changed: the register word
+// the page read for it, as it was read.
+ParameterWrite MapShownWrite(std::string_view Edit, uint16_t Word, const WriteTarget& Target);
+
 // The lists and edits the tables know, for the window to connect.
 std::vector<std::string_view> WriteListNames();
 std::vector<std::string_view> WriteEditNames();

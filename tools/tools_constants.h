@@ -105,8 +105,6 @@ inline constexpr char MsgMenuOutOfRange[] =
     " holds a level or hide state that the controller cannot take: set it with Enter first.";
 // A level or hide state outside the ranges, shown with its number.
 inline constexpr char MsgMenuUnknownValue[] = "? ";
-inline constexpr char MsgMenuTableNotWhole[] =
-    "The table holds part of a Read All that did not complete: read all items again or load a file first.";
 
 // Firmware update. The file: a header, then records of L + 4 bytes, each
 // kept in a slot of the record table.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 TEST(NumberText, IntToDecFixed) {
@@ -79,6 +80,32 @@ TEST(NumberText, StrToScaledInt) {
         {"0.99999999999999999999", 3, 999},
     };
     for (const Case& c : cases) EXPECT_EQ(StrToScaledInt(c.text, c.d), c.value) << '"' << c.text << "\" d=" << c.d;
+}
+
+TEST(NumberText, ATypedNumberIsDigitsToItsEnd) {
+    struct Case {
+        const char* text;
+        int d;
+        std::optional<int64_t> value;
+    } cases[] = {
+        // Digits past the last one read are ignored, as StrToScaledInt does.
+        {"40.05", 1, 400},
+        {"12.5", 0, 12},
+        {"12.", 1, 120},
+        {"-12.345", 2, -1234},
+        {"1228.8", 1, 12288},
+        {"99999", 1, 999990},
+        // Anything else after the point makes it no number.
+        {"1.5e3", 1, std::nullopt},
+        {"12.5x", 1, std::nullopt},
+        {"1.2.3", 1, std::nullopt},
+        {"40.0 ", 1, std::nullopt},
+        {"12.x", 0, std::nullopt},
+        {"1.2x", 3, std::nullopt},
+        {"7.x", 1, std::nullopt},
+        {"1x", 1, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScaledDecimal(c.text, c.d), c.value) << '"' << c.text << "\" d=" << c.d;
 }
 
 TEST(NumberText, PadHex) {

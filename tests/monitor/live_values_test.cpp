@@ -40,6 +40,20 @@ TEST(FormatScaledValue, ByDecimalSelector) {
     for (const auto& c : cases) EXPECT_EQ(FormatScaledValue(c.value, c.decimals), c.text) << c.value << "/" << c.decimals;
 }
 
+TEST(FormatScaledValue, ANumberWiderThanAWordIsShownAsItIs) {
+    const struct {
+        int64_t value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {40000, 1, "4000.0"},     {-327680, 1, "- 32768.0"}, {70000, 255, "7000"},
+        {65536, 0, "65536"},      {123456789, 3, "123456.789"}, {-5, 2, "- 0.05"},
+        {0, 3, "0.000"},          {1, 9, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatScaledNumber(c.value, c.decimals), c.text) << c.value << "/" << c.decimals;
+}
+
 TEST(LiveValuesTexts, SensorStatusAndModelAStatusLayout) {
     const struct {
         uint16_t status;

@@ -32,14 +32,12 @@ TEST_F(MonitorWrites, EveryControlOfTheWriteTablesIsOnThePage) {
 TEST_F(MonitorWrites, AListsChoiceAndANumberGoToTheControllerAndComeBackOnThePage) {
     Connect(ControllerModel::B);
     auto* sv = Control<QLineEdit>("SV");
-    sv->setText("31.5");
-    QTest::keyClick(sv, Qt::Key_Return);
+    Enter("SV", "31.5");
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4701) == 315; }));
     Pick(*Control<QComboBox>("RunStop"), 0);
     ASSERT_TRUE(PumpUntil([&] { return Register(0x4723) == 0; }));
     // A letter writes nothing; the page puts the controller's value back.
-    sv->setText("3x");
-    QTest::keyClick(sv, Qt::Key_Return);
+    Enter("SV", "3x");
     EXPECT_TRUE(PumpUntil([&] { return sv->text() == "31.5"; }));
     EXPECT_EQ(WritesOf(0x4701), 1);
     EXPECT_EQ(state.ErrorCount[0], 0u);

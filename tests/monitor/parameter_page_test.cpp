@@ -112,6 +112,46 @@ TEST_F(ParameterPage, DecimalPointRules) {
     EXPECT_EQ(s.DecimalPoint[1], TenthsRounded);
 }
 
+TEST_F(ParameterPage, ValuesShownInTheSlotsDecimalsAreShownAgainWhenTheyChange) {
+    const struct {
+        const char* what;
+        uint8_t model;
+        int stage;  // brings the new decimals
+        std::initializer_list<uint32_t> words;
+        const char *sv, *hyst1;
+    } cases[] = {
+        {"B: two decimals", ModelB, 15, {1, 2, 0, 1, 2, 2, 1, 0}, "3.55", "0.15"},
+        {"G: none, in C", ModelG, 15, {1, 2, 0, 1, 1, 0, 1, 0}, "36", "2"},
+        {"A: another input type", ModelA, 16, {0, 0, 20, 0, 0, 1, 2, 1}, "36", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.model);
+        const bool a = c.model == ModelA;
+        if (a)
+            Answer(16, {1, 0, 20, 0, 0, 1, 2, 1});
+        else
+            Answer(15, {1, 2, 0, 1, 1, 1, 1, 0});
+        if (!a) Answer(16, {0, 100, 0, 15, 5, 0, 0, 0});
+        Answer(18, {476, 260, 41, 15, 0, 0, 0, 0});
+        ASSERT_EQ(TextOf(Answer(19, {355, 50, 50, 100, 100, 4000, 0}), "SV"), "35.5");
+        const PanelChanges c2 = Answer(c.stage, c.words);
+        EXPECT_EQ(TextOf(c2, "SV"), c.sv);
+        EXPECT_EQ(TextOf(c2, "Hyst1"), c.hyst1);
+        // Its decimals are its own.
+        EXPECT_EQ(TextOf(c2, "Pb"), "<untouched>");
+    }
+}
+
+TEST_F(ParameterPage, ModelAsWholeUnitsAreShownWithoutWrapping) {
+    Start(ModelA);
+    EXPECT_EQ(TextOf(Answer(16, {1, 2, 20, 4000, 0, 1, 2, 1}), "PDOffset"), "4000.0");
+    EXPECT_EQ(TextOf(Answer(16, {1, 2, 20, 0xF000, 0, 1, 2, 1}), "PDOffset"), "- 4096.0");
+    EXPECT_EQ(TextOf(Answer(18, {476, 260, 41, 5, 100, 0, 5000, 0}), "IOffset"), "5000.0");
+    Answer(17, {0, 1, 1, 0, 0, 0, 7000, 0});
+    EXPECT_EQ(TextOf(Answer(19, {300, 50, 50, 100, 100, 4000, 0}), "OUTQ1"), "7000");
+}
+
 TEST_F(ParameterPage, TheMirrorHoldsOneControllersPageReadWhole) {
     const std::initializer_list<uint32_t> words = {1, 2, 0, 1, 1, 1, 1, 0};
     // What another slot's page left is not this controller's.
@@ -227,7 +267,7 @@ TEST_F(ParameterPage, Stage17ControlOutputsAndRunState) {
     EXPECT_EQ(TextOf(c, "HCPeriod1"), "30");
     EXPECT_EQ(TextOf(c, "PVTune"), "1.5");
     EXPECT_EQ(TextOf(c, "PDOffset"), "<untouched>");
-    EXPECT_EQ(s.OutputPercent1[1], 450);
+    EXPECT_EQ(s.OutputPercent1[1], 45);
     // In manual the output percentage is shown with the rounding rule.
     EXPECT_EQ(TextOf(Answer(19, {300, 50, 50, 100, 100, 4000, 0}), "OUTQ1"), "45");
 }

@@ -12,8 +12,10 @@
 #include "app/message_strings.h"
 #include "monitor/access_codes.h"
 #include "monitor/adjust_page.h"
+#include "monitor/edit_values.h"
 #include "monitor/model_layouts.h"
 #include "monitor/password_entry.h"
+#include "monitor/scaled_value.h"
 #include "tests/monitor/decoder_fixture.h"
 #include "tests/monitor/engine_test_fixture.h"
 #include "tests/monitor/fake_dialogs.h"
@@ -43,7 +45,7 @@ TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitchAndSaysWhy)
     Select(ModelB);
     s.EditAllowed[1] = 0;
     writes.CtrlSetCloseUp("RunStop", 1);
-    EXPECT_FALSE(writes.RangeHiKeyPress("SV", "31.5"));
+    EXPECT_FALSE(writes.RangeHiKeyPress("SV", "31.5", true));
     EXPECT_FALSE(s.WritePending);
     EXPECT_EQ(view.errMessage, MsgWrongModelFunction);
     // The user sees why, and the page shows the controller's values again.
@@ -59,7 +61,7 @@ TEST_F(WritesFixture, TheGateStopsEveryWriteButTheCommunicationSwitchAndSaysWhy)
     // A model 'C' polls no edit flag: its communication-write register says.
     Select(ModelC);
     s.EditAllowed[1] = 255;
-    writes.RangeHiKeyPress("SV", "31.5");
+    writes.RangeHiKeyPress("SV", "31.5", true);
     EXPECT_TRUE(Pending(0x4701, 315));
     s.WritePending = false;
     s.ComWriteState[1] = 0;
@@ -77,7 +79,7 @@ TEST_F(WritesFixture, NothingIsWrittenFromAPageNotYetReadAndTheUserIsTold) {
         s.Mirror.AlarmOptionBits = {0x01, 0, 0};
         view.told.clear();
         writes.CtrlSetCloseUp("RunStopX", 0);
-        writes.RangeHiKeyPress("SV", "30.0");
+        writes.RangeHiKeyPress("SV", "30.0", true);
         EXPECT_TRUE(writes.ALMX1SbyPLClick(0).Empty());
         writes.ClearBt1Click(true, dialogs);
         EXPECT_FALSE(s.WritePending) << pageOf;
@@ -92,39 +94,75 @@ TEST_F(WritesFixture, NothingIsWrittenFromAPageNotYetReadAndTheUserIsTold) {
     EXPECT_EQ(s.DecimalPoint[1], 2);
     // A locked model 'C' has no page: its set value goes as typed.
     s.SecurityState[1] = 2;
-    writes.RangeHiKeyPress("SV", "31.5");
+    writes.RangeHiKeyPress("SV", "31.5", true);
     EXPECT_TRUE(Pending(0x4701, 3150));
 }
 
 TEST_F(WritesFixture, NumbersThatCannotBeWrittenReadThePageAgain) {
     Select(ModelB);
-    writes.RangeHiKeyPress("SV", "3x");
+    writes.RangeHiKeyPress("SV", "3x", true);
     EXPECT_FALSE(s.WritePending);
     EXPECT_TRUE(s.RefreshPage);
     EXPECT_TRUE(view.told.empty());
     s.RefreshPage = false;
-    writes.RangeHiKeyPress("SV", "99999");
+    writes.RangeHiKeyPress("SV", "99999", true);
     EXPECT_FALSE(s.WritePending);
     EXPECT_TRUE(s.RefreshPage);
     ASSERT_EQ(view.told.size(), 1u);
     EXPECT_EQ(view.told[0].Text, "The value must be from -3276.8 to 3276.7: it was not taken.");
     // No register for the model: only the debug panel says so.
     Select(ModelA);
-    writes.RangeHiKeyPress("Coeff", "1.5");
+    writes.RangeHiKeyPress("Coeff", "1.5", true);
     EXPECT_FALSE(s.WritePending);
     EXPECT_FALSE(s.RefreshPage);
     EXPECT_EQ(view.errMessage, MsgWrongModelFunction);
     // Calibration goes after the unlock write; a second edit replaces the first.
-    writes.RangeHiKeyPress("RTDOfs", "1.5");
+    writes.RangeHiKeyPress("RTDOfs", "1.5", true);
     EXPECT_TRUE(Pending(0x4721, 15));
     EXPECT_TRUE(s.UnlockPending);
-    writes.RangeHiKeyPress("Pb", "4.5");
+    writes.RangeHiKeyPress("Pb", "4.5", true);
     EXPECT_TRUE(Pending(0x4708, 45));
+}
+
+TEST_F(WritesFixture, AnUnchangedTextWritesTheValueKeptForIt) {
+    Select(ModelB);
+    s.DecimalPoint[1] = TenthsRounded;
+    s.Mirror.Edits["SV"] = {255, SlotDecimals};
+    s.Mirror.Edits["PDOffset"] = {4000, 1, true};
+    // Enter on what the page shows: the value read, not the text's.
+    EXPECT_TRUE(writes.RangeHiKeyPress("SV", "26", false));
+    EXPECT_TRUE(Pending(0x4701, 255));
+    EXPECT_TRUE(writes.RangeHiKeyPress("PDOffset", "4000.0", false));
+    EXPECT_TRUE(Pending(0x4710, 4000));
+    // Typed, the text is what is written.
+    EXPECT_TRUE(writes.RangeHiKeyPress("SV", "26", true));
+    EXPECT_TRUE(Pending(0x4701, 260));
+    // The program has shown something else there since: nothing of it is
+    // written, and the page is read again.
+    s.WritePending = s.RefreshPage = false;
+    EXPECT_FALSE(writes.RangeHiKeyPress("SV", "", false));
+    EXPECT_FALSE(s.WritePending);
+    EXPECT_TRUE(s.RefreshPage);
+    // An edit the page keeps no value for is read from its text.
+    EXPECT_TRUE(writes.RangeHiKeyPress("Pb", "4.5", false));
+    EXPECT_TRUE(Pending(0x470C, 45));
+    EXPECT_TRUE(view.told.empty());
 }
 
 TEST_F(WritesFixture, ModelCKeepsItsDecimalPointInTheWindow) {
     Select(ModelC);
-    writes.CtrlSetCloseUp("Pointer", 2);
+    s.Mirror.Unit = 1;
+    s.Mirror.Edits["SV"] = {350, SlotDecimals};
+    s.Mirror.Edits["Pb"] = {476, 1};
+    // The page's values in the new decimals at once, its own decimals kept.
+    PanelChanges shown = writes.CtrlSetCloseUp("Pointer", 2);
+    EXPECT_EQ(TextOf(shown, "SV"), "3.50");
+    EXPECT_EQ(TextOf(shown, "Pb"), "<untouched>");
+    // No point, in "C": tenths, shown rounded.
+    shown = writes.CtrlSetCloseUp("Pointer", 0);
+    EXPECT_EQ(s.DecimalPoint[1], TenthsRounded);
+    EXPECT_EQ(TextOf(shown, "SV"), "35");
+    shown = writes.CtrlSetCloseUp("Pointer", 2);
     EXPECT_EQ(s.DecimalPoint[1], 2);
     EXPECT_TRUE(s.RefreshPage);
     EXPECT_FALSE(s.WritePending);
@@ -324,7 +362,7 @@ TEST(ParameterWriteEcho, AnOrdinaryWriteOfAModelCIsCheckedAfterTheKeyListsWereUs
         } else {
             writes.Pass1CloseUp(0, 0, false);
         }
-        writes.RangeHiKeyPress("SV", "0.5");
+        writes.RangeHiKeyPress("SV", "0.5", true);
         ASSERT_TRUE(rig.state.WritePending);
         rig.state.RefreshPage = false;
         rig.Start(CommMode::Rtu);

@@ -57,7 +57,7 @@ TEST(WriteLink, ACalibrationGoesRightAfterTheUnlockAndThePageIsReadBack) {
     rig.AddController(1, ControllerModel::B);
     rig.Connect();
     const size_t from = rig.bus.Log().Records().size();
-    rig.writes.RangeHiKeyPress("RTDOfs", "1.5");
+    rig.writes.RangeHiKeyPress("RTDOfs", "1.5", true);
     ASSERT_TRUE(rig.PageReadSince(from));
     const std::vector<RequestRecord> sent = rig.Since(from);
     size_t k = 0;
@@ -85,7 +85,7 @@ TEST(WriteLink, AnAlteredEchoDropsTheWriteSaysSoAndReadsThePageAgain) {
     rig.Connect();
     const size_t from = rig.bus.Log().Records().size();
     rig.state.RefreshPage = false;
-    rig.writes.RangeHiKeyPress("SV", "31.5");
+    rig.writes.RangeHiKeyPress("SV", "31.5", true);
     ASSERT_TRUE(rig.PageReadSince(from));
     EXPECT_EQ(rig.view.errMessage, "Writing data compare fail !!!");
     EXPECT_EQ(rig.state.ErrorCount[0], 1u);

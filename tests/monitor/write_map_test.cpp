@@ -109,8 +109,14 @@ TEST(WriteMap, NumericEdits) {
         {"IOffset", {ModelB}, "-3276.9", Beyond(1)},
         // The controller's marker value is an ordinary number here.
         {"SV", {ModelB}, "-3276.1", {Outcome::Write, 0x4701, 0x8007}},
-        // Text that is no number.
+        // Text that is no number, also after the point.
         {"SV", {ModelB}, "1x", {Outcome::BadText}},
+        {"SV", {ModelB}, "1.5e3", {Outcome::BadText}},
+        {"SV", {ModelB}, "12.5x", {Outcome::BadText}},
+        {"SV", {ModelB}, "1.2.3", {Outcome::BadText}},
+        {"PVGainX", {ModelG}, "1.5e3", {Outcome::BadText}},
+        {"Ti", {ModelB}, "12.x", {Outcome::BadText}},
+        {"SV", {ModelB}, "40.05", {Outcome::Write, 0x4701, 400}},
         {"Pb", {ModelC}, "4,5", {Outcome::BadText}},
         {"SV", {ModelG, 1}, "1.x", {Outcome::BadText}},
         {"SV", {ModelB}, "- 2 0", {Outcome::BadText}},
@@ -128,6 +134,31 @@ TEST(WriteMap, NumericEdits) {
     for (const Case& c : cases) {
         const std::string what = std::string(c.edit) + " '" + c.text + "' model " + static_cast<char>(c.target.Model);
         Check(MapNumericWrite(c.edit, c.text, c.target), c.expect, what);
+    }
+}
+
+TEST(WriteMap, AnUnchangedEditWritesTheWordRead) {
+    const struct {
+        const char* edit;
+        uint8_t model;
+        uint16_t word;
+        Expect expect;
+    } cases[] = {
+        // As read, whatever the edit's decimals or scaling.
+        {"PDOffset", ModelA, 4000, {Outcome::Write, 0x4713, 4000}},
+        {"SV", ModelB, 255, {Outcome::Write, 0x4701, 255}},
+        {"Ti", ModelB, 0x9C40, {Outcome::Write, 0x470D, 0x9C40}},
+        {"HCPeriod1", ModelG, 205, {Outcome::Write, 0x471B, 205}},
+        // Model 'A' reads its output percentage elsewhere than it writes it.
+        {"OUTQ1", ModelA, 7000, {Outcome::Write, 0x472A, 7000}},
+        {"RTDOfs", ModelB, 0xFFF6, {Outcome::Write, 0x4732, 0xFFF6, true}},
+        {"Coeff", ModelA, 5, {Outcome::NoRegister}},
+        {"PeakHX1", ModelG, 3, {Outcome::NoRegister}},
+        {"PV0", ModelB, 1, {Outcome::NoRegister}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.edit) + " model " + static_cast<char>(c.model);
+        Check(MapShownWrite(c.edit, c.word, {c.model}), c.expect, what);
     }
 }
 

@@ -285,14 +285,17 @@ TEST(MenuLink, AReadAllThatFailsLeavesATableThatIsNeitherWrittenNorSavedUntilAWh
     ASSERT_TRUE(PumpUntil([&] { return rig.Ended(); }, 30s));
     ASSERT_EQ(rig.view.told.size(), 1u);
     EXPECT_EQ(rig.view.told[0].Text.rfind("Reading all menu items stopped at menu item P203 ", 0), 0u);
-    // Up to P202 the new values, from P203 on the old ones: not offered as whole.
+    // Up to P202 the new values, from P203 on the old ones: not offered, as
+    // on an editor whose first Read All failed.
+    EXPECT_FALSE(ui.UploadAllMenuBtn->isEnabled());
+    EXPECT_FALSE(ui.MSaveFBtn->isEnabled());
     const size_t before = rig.MenuRequests().size();
     {
         ModalWatch watch;
         QTest::mouseClick(ui.UploadAllMenuBtn, Qt::LeftButton);
         QTest::mouseClick(ui.MSaveFBtn, Qt::LeftButton);
-        ASSERT_EQ(watch.Windows.size(), 2u);
-        for (const auto& w : watch.Windows) EXPECT_EQ(w.Text.toStdString(), MsgMenuTableNotWhole);
+        PumpFor(50ms);
+        EXPECT_TRUE(watch.Windows.empty());
     }
     EXPECT_FALSE(rig.state.MenuWriteAllRequest);
     PumpFor(50ms);

@@ -252,6 +252,21 @@ TEST_F(RampSoakWindow, TheEditPageKeepsATypedValueForCellsOfOneKindAndHoldsTimes
     }
     EXPECT_EQ(ui().SPEdit->text(), "-0.5");
     EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
+    // Typed text that is no number after the point is refused as any other;
+    // digits past the one shown are ignored.
+    for (const char* typed : {"1.5e3", "12.5x", "1.2.3"}) {
+        SCOPED_TRACE(typed);
+        ui().SPEdit->selectAll();
+        QTest::keyClicks(ui().SPEdit, typed);
+        QTest::keyClick(ui().SPEdit, Qt::Key_Return);
+        EXPECT_EQ(ui().SPEdit->text(), "-0.5");
+        EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], -5);
+    }
+    ui().SPEdit->selectAll();
+    QTest::keyClicks(ui().SPEdit, "40.05");
+    QTest::keyClick(ui().SPEdit, Qt::Key_Return);
+    EXPECT_EQ(form.Program().SetPoint[2 * 8 + 2], 400);
+    EXPECT_EQ(form.CellText(3, 6), "40.0");
 
     // A time: the hour list and the minute; hour 15 holds the minutes at 0.
     form.ProgTableClick(2, 3);

@@ -209,19 +209,17 @@ void TLevelAndHide::WriteCombo(uint16_t Register, int& Written, QComboBox& Box) 
 void TLevelAndHide::LoadAllMenuInfoBtnClick() {
     const MenuAskResult asked = AskMenuReadAll(state_);
     if (asked.Outcome == MenuAsk::Started) {
-        readAllRuns_ = true;
+        // The tables are refilled item by item: until the last item is in
+        // they are neither written nor saved, and one that stops part way
+        // mixes two reads, perhaps of two controllers.
+        ui_->UploadAllMenuBtn->setEnabled(false);
+        ui_->MSaveFBtn->setEnabled(false);
         ShowBar("Loading", BarGreen);
     }
     TellRefusal(asked);
 }
 
-bool TLevelAndHide::TablesWhole() {
-    if (!tablesWhole_) Tell(MsgMenuTableNotWhole);
-    return tablesWhole_;
-}
-
 void TLevelAndHide::UploadAllMenuBtnClick() {
-    if (!TablesWhole()) return;
     const MenuAskResult asked = AskMenuWriteAll(state_);
     if (asked.Outcome == MenuAsk::Started) ShowBar("Writing", BarRed);
     TellRefusal(asked);
@@ -316,10 +314,6 @@ void TLevelAndHide::MenuProgress(int Percent) { ui_->MenuBar->setValue(std::clam
 void TLevelAndHide::MenuTransferEnded(bool ReadAllDone) {
     ui_->MenuBar->hide();
     ui_->MenuBarLabel->hide();
-    // A Read All that stopped left the items after it as they were: the
-    // tables mix two reads, perhaps of two controllers.
-    if (readAllRuns_) tablesWhole_ = ReadAllDone;
-    readAllRuns_ = false;
     if (ReadAllDone) TablesReady();
 }
 
@@ -344,13 +338,11 @@ void TLevelAndHide::MReadFBtnClick() {
     }
     state_.MenuLevelTable = tables->Level;
     state_.MenuHideTable = tables->Hide;
-    tablesWhole_ = true;
     ShowAllRows();
     TablesReady();
 }
 
 void TLevelAndHide::MSaveFBtnClick() {
-    if (!TablesWhole()) return;
     // Such a file would be refused when loaded.
     if (const auto item = FirstOutOfRange(state_.MenuLevelTable, state_.MenuHideTable)) {
         Tell(MenuItemName(*item) + MsgMenuOutOfRange);

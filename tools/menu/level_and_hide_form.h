@@ -79,7 +79,8 @@ private:
     // showed last (Written).
     void WriteCombo(uint16_t Register, int& Written, QComboBox& Box);
     void ShowBar(const char* Caption, uint32_t Colour);
-    // Write All, Save As and the edit box are usable.
+    // Write All, Save As and the edit box are usable: the tables hold one
+    // controller's items whole, from a Read All that completed or a file.
     void TablesReady();
     void ShowAllRows();
     // The item being loaded is still the one typed: its values are shown.
@@ -97,10 +98,4 @@ private:
     // The item index each combo shows for the loaded item (-1: none).
     int levelShown_ = -1;
     int hideShown_ = -1;
-    // A Read All runs; the tables hold one controller's items whole (not
-    // a Read All that stopped part way).
-    bool readAllRuns_ = false;
-    bool tablesWhole_ = true;
-    // Write All and Save As take the tables only whole; else the user is told.
-    bool TablesWhole();
 };

@@ -93,9 +93,10 @@ RampEditResult ApplyRampEdit(RampProgram& Program, RampKind Kind, int Column, in
         Program.StepMax[p] = Values.MaxStep;
         return {std::to_string(Values.MaxStep), {}, {}};
     case RampRow::LoopCount: {
-        const int32_t loops = StrToScaledInt(Values.Text, 0);
-        if (loops < 0) return {std::to_string(Program.LoopCount[p]), std::to_string(Program.LoopCount[p]), {}};
-        Program.LoopCount[p] = std::min<int32_t>(loops, RampMostLoops);
+        const std::optional<int64_t> loops = ScaledDecimal(Values.Text, 0);
+        const std::string kept = std::to_string(Program.LoopCount[p]);
+        if (!loops || *loops < 0) return {kept, kept, {}};
+        Program.LoopCount[p] = static_cast<int32_t>(std::min<int64_t>(*loops, RampMostLoops));
         return {std::to_string(Program.LoopCount[p]), {}, {}};
     }
     case RampRow::Link:
