@@ -173,8 +173,9 @@ protected:
                 entered.insert(edit);
             }
         }
-        for (const EditRegister& r : EditRegisters)
+        for (const EditRegister& r : EditRegisters) {
             if (ShownRegister(Model, r.Edit)) EXPECT_TRUE(entered.contains(r.Edit)) << r.Edit << " was never shown";
+        }
         EXPECT_TRUE(watch.Windows.empty());
     }
 };
