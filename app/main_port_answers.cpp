@@ -1,6 +1,7 @@
 #include "app/main_port_answers.h"
 
 #include "app/message_strings.h"
+#include "app/modbus_frames.h"
 #include "app/tester_frames.h"
 
 namespace {
@@ -40,6 +41,8 @@ void MainPortAnswers::RequestSent(MainPortListener For, std::span<const uint8_t>
     if (For == MainPortListener::Tester) state_.TerminalAwaiting = true;
     answerDue_ = true;
     answerStarted_ = false;
+    answerBytes_ = 0;
+    answerLength_ = AnswerLengthOf(state_.Settings.CommMode, Frame);
     line_.Sent(Frame, AnswerMs);
 }
 
@@ -83,6 +86,7 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
     const bool whole = line_.Deliver(Bytes, due, [&](uint8_t Byte) {
         if (!answerStarted_ && !StartsAnswer(mode, Byte)) return Took::Dropped;
         answerStarted_ = answered = true;
+        ++answerBytes_;
         if (!tester) Keep(Byte);
         return mode == CommMode::Ascii && Byte == '\n' ? Took::Whole : Took::Kept;
     });
@@ -90,8 +94,8 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
     // Bytes before an answer begins do not keep its time-out off.
     if (!answered) return out;
     const uint16_t timer = tester ? state_.MainRespTimer : state_.MainScanTimer;
-    out.Timers.push_back({timer, 0});
     if (whole) {
+        out.Timers.push_back({timer, 0});
         AnswerEnded(false);
         if (tester) {
             state_.TerminalAwaiting = false;
@@ -99,9 +103,11 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
         } else {
             out.ProtocolReplyDone = true;
         }
-    } else {
+    } else if (answerBytes_ <= (answerLength_ != 0 ? answerLength_ : MostKept(mode))) {
         // An RTU answer ends only when the line stays quiet; an ASCII one
-        // waits for its LF.
+        // waits for its LF. Past a sound answer's length what a noisy line
+        // adds does not hold it open.
+        out.Timers.push_back({timer, 0});
         out.Timers.push_back({timer, tester ? state_.TesterReplyTicks : state_.ScanGapTicks});
     }
     return out;

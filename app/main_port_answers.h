@@ -100,5 +100,9 @@ private:
     LineDiscipline line_;
     bool answerDue_ = false;
     bool answerStarted_ = false;
+    // Bytes of the answer so far, and the length of a sound one (0: not
+    // foreseen).
+    size_t answerBytes_ = 0;
+    size_t answerLength_ = 0;
     size_t dropped_ = 0;
 };

@@ -37,6 +37,19 @@ ModbusReply ReadAscii(std::span<const uint8_t> Raw) {
     return reply;
 }
 
+// The station, function and data of a request as it goes on the line.
+std::vector<uint8_t> RequestBody(CommMode Mode, std::span<const uint8_t> Request) {
+    if (Mode == CommMode::Rtu) return {Request.begin(), Request.end()};
+    std::vector<uint8_t> bytes;
+    for (size_t i = 1; i + 1 < Request.size(); i += 2) {
+        const int hi = HexDigit(Request[i]);
+        const int lo = HexDigit(Request[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return bytes;
+}
+
 ModbusReply ReadRtu(std::span<const uint8_t> Raw) {
     ModbusReply reply;
     if (Raw.size() < kLeastBody + 2) return reply;
@@ -65,4 +78,23 @@ std::vector<uint8_t> FrameRequest(CommMode Mode, std::span<const uint8_t> Body) 
 
 ModbusReply ReadReply(CommMode Mode, std::span<const uint8_t> Raw) {
     return Mode == CommMode::Rtu ? ReadRtu(Raw) : ReadAscii(Raw);
+}
+
+size_t AnswerLengthOf(CommMode Mode, std::span<const uint8_t> Request) {
+    const std::vector<uint8_t> body = RequestBody(Mode, Request);
+    // Station, function, address and count or value.
+    if (body.size() < 6) return 0;
+    const size_t count = static_cast<size_t>(body[4] << 8 | body[5]);
+    size_t rtu = 0;
+    switch (body[1]) {
+    case 0x02: rtu = (count + 7) / 8 + 5; break;
+    case 0x03: rtu = 2 * count + 5; break;
+    case 0x05:
+    case 0x06:
+    case 0x10: rtu = 8; break;
+    default: return 0;
+    }
+    // ASCII: ':', two digits a byte with the LRC's one in place of the CRC's
+    // two, CR LF.
+    return Mode == CommMode::Rtu ? rtu : 2 * rtu + 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Whole Modbus frames of the tools: a request framed for the line, and a
 // reply taken apart with its checksum checked.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,3 +24,9 @@ struct ModbusReply {
 // must hold, else Checksum. RTU: at least station, function and CRC
 // (else Malformed), and the CRC over all bytes before it must hold.
 ModbusReply ReadReply(CommMode Mode, std::span<const uint8_t> Raw);
+
+// The length on the line of a sound answer to Request: a read (function 3)
+// of n words, a single write's echo (6), or the answer to a bit read (2), a
+// bit write (5) or a multi-word write (0x10); 0 for any other request, whose
+// answer has no length to foresee.
+size_t AnswerLengthOf(CommMode Mode, std::span<const uint8_t> Request);

@@ -1,5 +1,6 @@
 #include "app/port1_router.h"
 
+#include "app/modbus_frames.h"
 #include "serial/ticks.h"
 
 namespace {
@@ -30,6 +31,7 @@ Port1Router::Port1Router(const CommSettings& Settings, const platform::Clock& Cl
 void Port1Router::PortOpened() { line_.PortOpened(); }
 
 void Port1Router::Sent(Port1Tool Tool, std::span<const uint8_t> Frame) {
+    replyLength_ = BootLoaderFrame(Tool) ? LongBootReplyLength : AnswerLengthOf(settings_.CommMode, Frame);
     line_.Sent(Frame, static_cast<int>(Ticks(Tool) * TickMs));
 }
 
@@ -116,9 +118,14 @@ Port1Outcome Port1Router::Received(std::span<const uint8_t> Bytes) {
     if (!answered && !full) return out;
     const Port1Tool tool = *waiter_;
     const uint16_t timer = Timer(tool);
-    out.Timers.push_back({timer, 0});
-    if (whole) return End(tool, full ? Port1BadFrame : Port1Complete, out);
-    out.Timers.push_back({timer, Ticks(tool)});
+    if (whole) {
+        out.Timers.push_back({timer, 0});
+        return End(tool, full ? Port1BadFrame : Port1Complete, out);
+    }
+    if (replyLength_ == 0 || static_cast<size_t>(Count(tool)) <= replyLength_) {
+        out.Timers.push_back({timer, 0});
+        out.Timers.push_back({timer, Ticks(tool)});
+    }
     return out;
 }
 

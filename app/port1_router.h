@@ -38,6 +38,8 @@
 //    byte (byte 1) is 5 or 7; its timer always means a time-out, and a
 //    time-out of the erase step (4) lengthens FwEraseExtraTicks by 1080
 //    while it is below 2160.
+// Each byte of a reply restarts its tool's timer, up to the length a sound
+// reply to the request has: a noisy line does not keep an exchange open.
 // Every byte is looked at, not only the last of a delivery. Bytes that come
 // while no tool waits, or before its reply begins, belong to no request and
 // are dropped. A time-out keeps the line quiet a while before another
@@ -171,4 +173,6 @@ private:
     Port1State state_;
     std::array<Port1Client*, Port1ToolCount> clients_{};
     std::optional<Port1Tool> waiter_;
+    // The length of a sound reply to the request out; 0: not foreseen.
+    size_t replyLength_ = 0;
 };

@@ -97,8 +97,11 @@ RequestExchange::Event RequestExchange::TakeCharacters(uint16_t Count) {
     // Bytes before an answer begins do not keep its time-out off.
     if (!answered) return Event::None;
     if (!whole) {
-        // Each character restarts the time-out.
-        line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
+        // Each character restarts the time-out, up to the answer's own
+        // length: what a noisy line adds past it does not keep the exchange
+        // open.
+        if (s.MonitorRxCount + s.RxDiscardCount <= s.RequestReplyLength)
+            line_.SetTimerTrigger(s.ReplyTimerHandle, s.MonitorReplyTicks, true);
         return Event::None;
     }
     DisarmReplyTimer();

@@ -237,3 +237,18 @@ TEST_F(MainPortAnswersTest, AnAnswerKeepsAtMostAFrameAndSaysWhatWasDropped) {
     Sent();
     EXPECT_EQ(answers.TesterText(), "");
 }
+
+TEST_F(MainPortAnswersTest, BytesPastASoundAnswersLengthDoNotHoldItOpen) {
+    Use(CommMode::Rtu);
+    // A read of two registers: 9 bytes.
+    answers.RequestSent(MainPortListener::Tester, std::vector<uint8_t>{0x01, 0x03, 0x10, 0x00, 0x00, 0x02, 0xC0, 0xCB},
+                        990);
+    for (size_t n = 1; n <= 12; ++n) {
+        const MainPortOutcome out = answers.Received(std::vector<uint8_t>{0x01}, MainPortListener::Tester);
+        EXPECT_EQ(out.Timers.empty(), n > 9) << n;
+    }
+    // A request of no foreseen answer is held open by every byte up to a frame.
+    answers.RequestSent(MainPortListener::Tester, std::vector<uint8_t>{0x01, 0x2B, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x00},
+                        990);
+    EXPECT_FALSE(answers.Received(std::vector<uint8_t>(100, 0x01), MainPortListener::Tester).Timers.empty());
+}

@@ -320,3 +320,32 @@ TEST_F(RouterTest, OnlyAnAttachedToolIsCalledBack) {
     EXPECT_EQ(recorder.calls, 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(RouterTest, BytesPastASoundRepliesLengthDoNotHoldItsTimerOpen) {
+    struct Row {
+        CommMode Mode;
+        Bytes Request;
+        size_t Length;  // of a sound reply
+    };
+    const std::vector<Row> rows = {
+        // A read of one register: 7 bytes, and 15 characters in ASCII.
+        {CommMode::Rtu, {0x01, 0x03, 0x47, 0x00, 0x00, 0x01, 0x90, 0x7E}, 7},
+        {CommMode::Ascii, {':', '0', '1', '0', '3', '4', '7', '0', '0', '0', '0', '0', '1', 'B', '4', '\r', '\n'}, 15},
+    };
+    for (const Row& r : rows) {
+        Mode(r.Mode);
+        ASSERT_TRUE(router.Expect(Port1Tool::Recorder));
+        router.Sent(Port1Tool::Recorder, r.Request);
+        // A reply whose function byte a noise byte took the place of: no
+        // length of its own, noise after it.
+        Port1Outcome out = router.Received(Bytes{r.Mode == CommMode::Rtu ? uint8_t{0x01} : uint8_t{':'}});
+        for (size_t n = 2; n <= r.Length + 3; ++n) {
+            out = router.Received(Bytes{'0'});
+            EXPECT_EQ(out.Timers.empty(), n > r.Length) << n;
+            EXPECT_FALSE(out.Done);
+        }
+        EXPECT_TRUE(router.TimerExpired(RecorderHandle).Done);
+    }
+}
+}  // namespace

@@ -174,7 +174,9 @@ protected:
             }
         }
         for (const EditRegister& r : EditRegisters) {
-            if (ShownRegister(Model, r.Edit)) EXPECT_TRUE(entered.contains(r.Edit)) << r.Edit << " was never shown";
+            if (ShownRegister(Model, r.Edit)) {
+                EXPECT_TRUE(entered.contains(r.Edit)) << r.Edit << " was never shown";
+            }
         }
         EXPECT_TRUE(watch.Windows.empty());
     }

@@ -3,6 +3,7 @@
 // again too, a silent or slow controller beside a healthy one, and one late
 // answer in a transfer.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -37,15 +38,16 @@ const char* Name(CommMode Mode) { return Mode == CommMode::Rtu ? "RTU" : "ASCII"
 // One line with its controllers, and the monitor window on it.
 class Rig {
 public:
-    // Controllers of these models at stations 1, 2, ... in the framing; the
-    // window shown.
-    Rig(CommMode Mode, std::initializer_list<ControllerModel> Models) {
+    // Controllers of these models at stations 1, 2, ... in the framing, on
+    // a line that keeps the pace of a real one when Paced; the window shown.
+    Rig(CommMode Mode, std::initializer_list<ControllerModel> Models, bool Paced = false) {
         LineFormat format;
         if (Mode == CommMode::Rtu) {
             format.Mode = FrameMode::Rtu;
             format.DataBits = 8;
             format.Parity = ParityMode::None;
         }
+        if (Paced) bus.Line().Pace(format.DataBits, format.Parity);
         uint8_t station = 1;
         for (ControllerModel model : Models) bus.AddStation(MakeController(station++, format, model));
         bus.Start();
@@ -68,6 +70,7 @@ public:
             [&] { return state.SlotRunning[Slot] && !state.SlotNeedsIdent[Slot] && state.PollStage >= 2; }));
     }
     QString Text(const char* Edit) { return form.findChild<QLineEdit*>(QString::fromLatin1(Edit))->text(); }
+    size_t Requests() const { return bus.Log().Records().size(); }
     QAction* Item(const char* Name) { return form.findChild<QAction*>(QString::fromLatin1(Name)); }
     std::map<uint16_t, uint16_t> Held(const std::vector<uint16_t>& Registers) {
         std::map<uint16_t, uint16_t> held;
@@ -234,4 +237,63 @@ TEST_F(MonitorLineFaults, AHealthyControllerIsNeverKeptWaitingLongerThanAnothers
         EXPECT_LT(longest, 2800ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
         EXPECT_TRUE(rig.state.SlotRunning[0]);
     }
+}
+
+// A stray byte after every answer, as from an RS-485 line without bias, or
+// one every 300 ms whatever is on the line: the polls go on at their pace,
+// and every value shown is the controller's.
+TEST_F(MonitorLineFaults, StrayBytesNeitherStallThePollsNorShowAWrongValue) {
+    const std::string zero(1, '\0');
+    for (CommMode mode : {CommMode::Rtu, CommMode::Ascii}) {
+        for (const bool trailer : {true, false}) {
+            SCOPED_TRACE(std::string(Name(mode)) + (trailer ? ", a byte after every answer" : ", a byte every 300 ms"));
+            Rig rig(mode, {ControllerModel::B}, true);
+            rig.Connect(0);
+            ASSERT_TRUE(PumpUntil([&] { return rig.Text("PV0") == "25.3"; }));
+            if (trailer) {
+                FaultSet f;
+                f.Trailer = zero;
+                rig.bus.SetLineFaults(f);
+            } else {
+                rig.bus.SetLineNoise(zero, 300ms);
+            }
+            const size_t from = rig.Requests();
+            std::set<QString> pv;
+            test_loop::Turn([&] {
+                pv.insert(rig.Text("PV0"));
+                return false;
+            }, 3s);
+            // A clean line carries some 100 in that time at 9600 baud, 75 in ASCII.
+            EXPECT_GE(rig.Requests() - from, 40u);
+            EXPECT_EQ(pv, std::set<QString>{"25.3"});
+            EXPECT_TRUE(rig.state.SlotRunning[0]);
+        }
+    }
+}
+
+// On a line that never falls quiet the requests go anyway; a controller that
+// cannot be polled there is stopped, and its row says why.
+TEST_F(MonitorLineFaults, AControllerThatCannotBePolledOnALineNeverQuietIsStoppedAndSaysWhy) {
+    Rig rig(CommMode::Rtu, {ControllerModel::B}, true);
+    rig.Connect(0);
+    rig.bus.SetLineNoise(std::string(1, '\0'), 2ms);
+    ASSERT_TRUE(PumpUntil([&] { return !rig.state.SlotRunning[0]; }, 20s));
+    auto* why = rig.form.findChild<QLabel*>(QStringLiteral("StopLb0"));
+    EXPECT_FALSE(why->isHidden());
+    EXPECT_FALSE(why->text().isEmpty());
+}
+
+// On a paced RTU line every request waits 3.5 characters after the last
+// byte of the answer before it, and not much more.
+TEST_F(MonitorLineFaults, EveryRtuRequestStartsThreeAndAHalfCharactersAfterTheAnswerBeforeIt) {
+    Rig rig(CommMode::Rtu, {ControllerModel::B}, true);
+    rig.Connect(0);
+    rig.bus.Line().RecordExchanges(true);
+    ASSERT_TRUE(PumpUntil([&] { return rig.bus.Line().ExchangeCount() >= 60; }, 20s));
+    rig.form.close();
+    // 3.5 characters of 10 bits at 9600 baud.
+    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600);
+    const std::vector<LineExchange> line = rig.bus.Line().Exchanges();
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_GE(line[i].RequestSeen - line[i - 1].AnswerDone, silence) << "request " << i;
 }
