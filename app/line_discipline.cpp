@@ -87,13 +87,15 @@ int64_t LineDiscipline::WaitUs(uint32_t Unread, std::span<const uint8_t> Next, i
     // Bytes waiting unread came just now, as far as the line knows.
     const int64_t lastByte = Unread > 0 ? std::max(lastByte_, now) : lastByte_;
     int64_t until = mode_ == CommMode::Rtu ? lastByte + silenceUs_ : (Unread > 0 ? now + charUs_ : 0);
-    int64_t from = std::max(FromUs, sentEnd_);
+    const int64_t from = std::max(FromUs, sentEnd_);
+    // However many bytes come, held no longer than the guard and one
+    // silence: a guard running, or a guard's time from when it would go.
+    int64_t most = from + guardUs_;
     if (!SameAsLast(Next) && guardUntil_ != Never) {
         until = std::max(until, guardUntil_);
-        from = std::max(from, guardUntil_);
+        if (guardUntil_ > from) most = guardUntil_;
     }
-    // Held no longer than the guard and one silence, however many bytes come.
-    until = std::min(until, from + silenceUs_);
+    until = std::min(until, most + silenceUs_);
     return std::max<int64_t>(0, until - now);
 }
 

@@ -17,8 +17,10 @@
 //    its other copies may still come: the guard keeps them off the next
 //    request.
 //  - However many bytes come, no request is held longer than the guard and
-//    one silence: on a line that never falls quiet it goes anyway, and its
-//    exchange fails as any failure does.
+//    one silence (the guard running, or the guard's time when none runs):
+//    the tail of an answer cut short goes by first, but on a line that never
+//    falls quiet the request goes anyway, and its exchange fails as any
+//    failure does.
 // No widgets and no port: the tool tells what happens on its line and asks
 // how long the next request must wait.
 #include <cstddef>
