@@ -15,4 +15,13 @@ void QtLineTimer::Start(int64_t Us) { timer_.start(static_cast<int>((Us + 999) /
 
 void QtLineTimer::Stop() { timer_.stop(); }
 
-void QtLineTimer::Pause(int64_t Us) { std::this_thread::sleep_for(std::chrono::microseconds(Us)); }
+void QtLineTimer::Pause(int64_t Us) {
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + microseconds(Us);
+    // A sleep may overshoot by the system's timer slack: it stops short,
+    // and the last stretch is waited out on the clock.
+    constexpr microseconds slack{100};
+    if (microseconds(Us) > slack) std::this_thread::sleep_for(microseconds(Us) - slack);
+    while (steady_clock::now() < end) {
+    }
+}
