@@ -113,8 +113,11 @@ TEST_F(RouterTest, AfterATimeOutAnotherRequestWaitsAndALateAnswerReachesNoTool) 
     clock.Advance(300);
     EXPECT_FALSE(router.Received(Bytes{':', '0', '1', '\r', '\n'}).Done);
     EXPECT_EQ(waitMs(), 525);
-    // The same request may go again at once.
+    // The same request may go again at once, but not on the port opened
+    // again, as the device copy's START does: that is another conversation.
     EXPECT_EQ(router.Line().WaitUs(0, request, clock.NowUs()), 0);
+    router.PortOpened();
+    EXPECT_EQ(router.Line().WaitUs(0, request, clock.NowUs()) / 1000, 525);
     clock.Advance(525);
     EXPECT_EQ(waitMs(), 0);
 }

@@ -165,8 +165,17 @@ TEST(RampLink, AModelGReadsItsProgramsWritesThemAndReadsBackWhatItWrote) {
 }
 
 TEST(RampLink, AReadWithOneAnswerComingLateTakesEachStepAsTheControllerHoldsIt) {
-    for (auto [model, held] : {std::pair{ControllerModel::G, 0x1300}, std::pair{ControllerModel::B, 0x474D}}) {
-        SCOPED_TRACE(held);
+    // Late by less than the guard after its time-out, or by more: then it is
+    // taken for the copy sent again, and the copy's own answer, an image
+    // index further on, is dropped.
+    const struct {
+        ControllerModel model;
+        int held;
+        std::chrono::milliseconds late;
+    } cases[] = {{ControllerModel::G, 0x1300, 300ms}, {ControllerModel::B, 0x474D, 300ms},
+                 {ControllerModel::B, 0x474D, 1300ms}};
+    for (const auto& [model, held, late] : cases) {
+        SCOPED_TRACE(std::to_string(held) + ", " + std::to_string(late.count()) + " ms late");
         RampLink rig(CommMode::Ascii, model);
         // A set point and time of its own in every step.
         const bool large = model == ControllerModel::G;
@@ -174,7 +183,7 @@ TEST(RampLink, AReadWithOneAnswerComingLateTakesEachStepAsTheControllerHoldsIt) 
         const int words = large ? 0x200 : 0x80;
         for (int k = 0; k < words; ++k)
             rig.SetRegister(static_cast<uint16_t>(steps + k), static_cast<uint16_t>(k % 2 == 0 ? k * 7 % 900 : k % 97));
-        rig.HoldNextAnswer(1, static_cast<uint16_t>(held), 300ms);
+        rig.HoldNextAnswer(1, static_cast<uint16_t>(held), late);
         QTest::mouseClick(rig.form.Controls().ReadSBt, Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] {
             rig.TimeOutHeldAnswer();
