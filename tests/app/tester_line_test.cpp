@@ -17,17 +17,13 @@ const QString Timeout = QString::fromUtf8(MsgReceivedDataTimeout);
 constexpr char OneWordAnswer[] = ":010302006496";
 
 using TesterLine = TesterTest;
-
-FaultSet Faults(void (*Set)(FaultSet&)) {
-    FaultSet f;
-    Set(f);
-    return f;
-}
 }  // namespace
 
 // A raw tool: an answer that comes after its time-out is shown as it came.
 TEST_F(TesterLine, RepeatShowsAnAnswerThatComesAfterItsTimeOut) {
-    AddStation(FrameMode::Ascii, Faults([](FaultSet& f) { f.Delay = 1200ms; }));
+    FaultSet late;
+    late.Delay = 1200ms;
+    AddStation(FrameMode::Ascii, late);
     ComposeRead();
     form->Tester().RSendBt->click();
     ASSERT_TRUE(Shows(Timeout));
@@ -39,7 +35,9 @@ TEST_F(TesterLine, RepeatShowsAnAnswerThatComesAfterItsTimeOut) {
 // A silent controller gets a frame at every tick: no guard holds a frame
 // sent again.
 TEST_F(TesterLine, RepeatSendsAtEveryTickToASilentController) {
-    AddStation(FrameMode::Ascii, Faults([](FaultSet& f) { f.Silent = true; }));
+    FaultSet silent;
+    silent.Silent = true;
+    AddStation(FrameMode::Ascii, silent);
     ComposeRead();
     const auto start = std::chrono::steady_clock::now();
     form->Tester().RSendBt->click();
