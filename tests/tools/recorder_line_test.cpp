@@ -75,16 +75,20 @@ struct LateCase {
     // third failure drops it, and station 2 is asked next.
     int BadBefore;
     FaultSet::LateOnce Late;
-    // Station 1's time to answer: one answered late also answers the copy
-    // sent again meanwhile, this much after.
+    // Station 1's time to answer: one answered late also answers the copies
+    // sent again meanwhile, each this much after the one before.
     std::chrono::milliseconds Delay;
 };
 
 void PrintTo(const LateCase& C, std::ostream* Os) { *Os << C.Name; }
 
+// The late answer comes 1.2 s after its request, while the guard after its
+// time-out holds; or 2 s after it, once two copies have gone and the second
+// has taken it, and the copies' answers come after the guard of the last
+// time-out.
 const LateCase kLateCases[] = {
     {"AnotherStationAskedAfterATimeOut", 2, {RecPvRegister, 1200ms}, 0ms},
-    {"TheCopySentAgainAnsweredToo", 0, {RecPvRegister, 1300ms}, 20ms},
+    {"TheCopiesSentAgainAnsweredToo", 0, {RecPvRegister, 1300ms}, 700ms},
 };
 
 class LateAnswer : public RecorderTest, public testing::WithParamInterface<LateCase> {};
@@ -114,8 +118,8 @@ TEST_P(LateAnswer, IsNeverTakenForAnotherStationsRequest) {
     const std::string timedOut = "DEVICE 1 Received data time out error";
     ASSERT_EQ(form->Controls().ErrMess->text().toStdString(), timedOut);
     ASSERT_EQ(rec->RecSampleCount, 0);
-    // The next request goes at the next tick, while the late answer is due.
-    ASSERT_TRUE(Tick());
+    // The next requests go at the next ticks, while the late answer is due.
+    for (int i = 0; i < 2 && rec->RecSampleCount == 0; ++i) ASSERT_TRUE(Tick());
 
     EXPECT_EQ(rec->RecSampleCount, 1);
     EXPECT_EQ(rec->RecRing[1][0], static_cast<int16_t>(PvTwo));
