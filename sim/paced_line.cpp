@@ -83,22 +83,24 @@ bool PacedLine::Write(std::string_view Bytes) {
         std::lock_guard lock(mutex_);
         if (from - inFree_ <= CharacterTimeLocked()) from = inFree_;
     }
-    if (!Put(Bytes, from)) return false;
+    if (!Put(Bytes, from, false)) return false;
     NoteAnswer(steady_clock::now(), Bytes.size());
     return true;
 }
 
-bool PacedLine::WriteStray(std::string_view Bytes) { return Bytes.empty() || Put(Bytes, steady_clock::now()); }
+bool PacedLine::WriteStray(std::string_view Bytes) {
+    return Bytes.empty() || Put(Bytes, steady_clock::now(), true);
+}
 
-bool PacedLine::Put(std::string_view Bytes, Time Earliest) {
+bool PacedLine::Put(std::string_view Bytes, Time Earliest, bool Stray) {
     const nanoseconds character = CharacterTime();
-    if (character == nanoseconds::zero()) return PutInTurn(TakeSlot(Earliest, character), Bytes);
+    if (character == nanoseconds::zero()) return PutInTurn(TakeSlot(Earliest, character), Bytes, Stray);
     // A slot for each byte in turn, so that another writer's can come
     // between two of them.
     for (const char byte : Bytes) {
         const Slot slot = TakeSlot(Earliest, character);
         SleepUntil(slot.At);
-        if (!PutInTurn(slot, std::string_view(&byte, 1))) return false;
+        if (!PutInTurn(slot, std::string_view(&byte, 1), Stray)) return false;
         Earliest = slot.At;
     }
     return true;
@@ -110,16 +112,18 @@ PacedLine::Slot PacedLine::TakeSlot(Time Earliest, nanoseconds Character) {
     return {outFree_, nextTurn_++};
 }
 
-bool PacedLine::PutInTurn(const Slot& Taken, std::string_view Bytes) {
+bool PacedLine::PutInTurn(const Slot& Taken, std::string_view Bytes, bool Stray) {
     {
         std::unique_lock lock(mutex_);
         turn_.wait(lock, [&] { return serving_ == Taken.Turn; });
     }
     // Writers after this one wait for its turn to end, not for the lock.
     const bool written = line_.Write(Bytes);
+    const Time gone = steady_clock::now();
     {
         std::lock_guard lock(mutex_);
         ++serving_;
+        if (Stray && written && recording_) strays_.insert(strays_.end(), Bytes.size(), gone);
     }
     turn_.notify_all();
     return written;
@@ -129,11 +133,17 @@ void PacedLine::RecordExchanges(bool On) {
     std::lock_guard lock(mutex_);
     recording_ = On;
     exchanges_.clear();
+    strays_.clear();
 }
 
 std::vector<LineExchange> PacedLine::Exchanges() const {
     std::lock_guard lock(mutex_);
     return exchanges_;
+}
+
+std::vector<LineExchange::Time> PacedLine::StrayTimes() const {
+    std::lock_guard lock(mutex_);
+    return strays_;
 }
 
 size_t PacedLine::ExchangeCount() const {

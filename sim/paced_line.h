@@ -62,6 +62,9 @@ public:
     void RecordExchanges(bool On);
     std::vector<LineExchange> Exchanges() const;
     size_t ExchangeCount() const;
+    // While exchanges are kept: when each byte of WriteStray had gone to
+    // the program, one time per byte.
+    std::vector<LineExchange::Time> StrayTimes() const;
 
 private:
     using Time = LineExchange::Time;
@@ -74,12 +77,12 @@ private:
 
     std::chrono::nanoseconds CharacterTimeLocked() const;
     // Bytes towards the program, the first ending no sooner than one
-    // character after Earliest.
-    bool Put(std::string_view Bytes, Time Earliest);
+    // character after Earliest; Stray: they answer nothing.
+    bool Put(std::string_view Bytes, Time Earliest, bool Stray);
     // The next slot free from Earliest on.
     Slot TakeSlot(Time Earliest, std::chrono::nanoseconds Character);
     // Waits for the slot's turn and writes.
-    bool PutInTurn(const Slot& Taken, std::string_view Bytes);
+    bool PutInTurn(const Slot& Taken, std::string_view Bytes, bool Stray);
     void NoteRequest(LineExchange::Time Seen, size_t Bytes);
     void NoteAnswer(LineExchange::Time Done, size_t Bytes);
 
@@ -90,6 +93,7 @@ private:
     ParityMode parity_ = ParityMode::None;
     bool recording_ = false;
     std::vector<LineExchange> exchanges_;
+    std::vector<Time> strays_;
     // When each direction is free again: the end of the last character
     // taken in and of the last one given a slot.
     Time inFree_{}, outFree_{};

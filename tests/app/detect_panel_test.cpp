@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/bus_scan.h"
@@ -33,6 +34,7 @@
 #include "sim/pty_line.h"
 #include "sim/sim_bus.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/line_disturbance.h"
 #include "tests/support/open_files.h"
 #include "tests/support/tcsim_process.h"
 #include "ui_protocol_form.h"
@@ -131,6 +133,28 @@ protected:
         return PumpUntil([&] { return arbiter.Free() && form->ComPortMain.PortState() == psClosed; });
     }
     bool Holding() { return arbiter.PortOwner() == OwnerDeviceProtocol && form->ComPortMain.Open(); }
+    // SET moves station 1 to station 2 at RTU 19200 8N2 (RTU takes 8
+    // bits), then has it synchronise there.
+    void ChangeToStationTwoAtRtu19200() {
+        ui().AfterAddr->setText("2");
+        Choose(*ui().AfterBaud, "19200");
+        Choose(*ui().AfterParity, "NONE");
+        Choose(*ui().AfterStop, "2 STOP BITS");
+        Choose(*ui().AfterProtocol, "RTU");
+        ui().SyncChk->setChecked(true);
+        ui().SETBt->click();
+    }
+    // The station was probed in two formats and answered one.
+    void ExpectAskedTwiceHeardOnce(uint8_t Station) {
+        int heard = 0, asked = 0;
+        for (const RequestRecord& r : bus->Log().Records())
+            if (r.Valid && r.Station == Station) {
+                ++asked;
+                heard += r.Answered;
+            }
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(heard, 1);
+    }
 
     std::unique_ptr<SimBus> bus;
     QTemporaryDir dir;
@@ -189,14 +213,7 @@ TEST_F(DetectPanel, EachStationIsFoundAtItsOwnFormat) {
         EXPECT_EQ(ui().SetStartBt->text(), "START");
         EXPECT_TRUE(LineFree());
         // F1H heard only its own format.
-        int heard = 0, asked = 0;
-        for (const RequestRecord& r : bus->Log().Records())
-            if (r.Valid && r.Station == 241) {
-                ++asked;
-                heard += r.Answered;
-            }
-        EXPECT_EQ(asked, 2);
-        EXPECT_EQ(heard, 1);
+        ExpectAskedTwiceHeardOnce(241);
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_TRUE(Exceptions().empty());
         window.reset();
@@ -555,6 +572,88 @@ TEST_F(DetectPanel, ADeviceGoneEndsTheConversationOnceAndItWorksOnceBack) {
 }
 
 namespace {
+// COM1, 9600 8N1 RTU.
+constexpr int32_t Com1Rtu9600 = 0x1A2;
+
+// 9600 baud: 7E1 in ASCII, 8N1 in RTU.
+LineFormat At9600(CommMode Mode) {
+    return Mode == CommMode::Rtu ? Line(9600, FrameMode::Rtu, 8, ParityMode::None) : Line(9600, FrameMode::Ascii);
+}
+
+// The scan and the protocol change on a line that breaks its quiet.
+class DisturbedPanel : public DetectPanel,
+                       public testing::WithParamInterface<std::tuple<CommMode, LineDisturbance>> {};
+}  // namespace
+
+// F5H answers in one framing: the scan goes through both and lists it once,
+// at its own format.
+TEST_P(DisturbedPanel, TheScanFindsTheStationAtItsFormatOnly) {
+    const auto& [mode, disturbance] = GetParam();
+    const bool rtu = mode == CommMode::Rtu;
+    AddStation(245, At9600(mode));
+    disturbance.Apply(*bus);
+    Open(ProtocolDialogKind::PcSettings);
+    ui().AutoDetectBt->click();
+    Presets("F1H~F7H", "9600", rtu ? "NONE" : "EVEN", rtu ? "8 BITS" : "7 BITS", "1 STOP BIT", "UNKNOW");
+    ui().SetStartBt->click();
+    EXPECT_TRUE(Says("Search Completed,Found 1 items"));
+    EXPECT_EQ(Cell(1, 1), "F5H");
+    EXPECT_EQ(Cell(1, 2), rtu ? " 9600,8,N,1,RTU  " : " 9600,7,E,1,ASCII");
+    EXPECT_TRUE(LineFree());
+    // Asked in both framings, heard in its own.
+    ExpectAskedTwiceHeardOnce(245);
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+// Station 1 is moved to station 2 at RTU 19200 8N2, then synchronised
+// there; each answer takes 150 ms, so that the change spans bytes of noise.
+TEST_P(DisturbedPanel, TheProtocolChangeSucceeds) {
+    const auto& [mode, disturbance] = GetParam();
+    state.Settings.ProtocolCode = mode == CommMode::Rtu ? Com1Rtu9600 : Com1Ascii9600;
+    DecodeProtocolCode(state.Settings);
+    FaultSet slow;
+    slow.Delay = 150ms;
+    AddStation(1, At9600(mode), slow);
+    disturbance.Apply(*bus);
+    Open(ProtocolDialogKind::ControllerProtocol);
+    ChangeToStationTwoAtRtu19200();
+    ASSERT_TRUE(PumpUntil([&] { return !window->Change().Running(); }, 30s));
+    EXPECT_EQ(ui().AutoDetectLb->text().toStdString(), MsgProtocolChangeSuccess);
+    EXPECT_TRUE(LineFree());
+    EXPECT_EQ(boxes, (std::vector<int>{252, 251}));
+    const std::vector<RequestRecord> log = bus->Log().Records();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].Answered);
+    EXPECT_EQ(log[1].Station, 2);
+    EXPECT_EQ(log[1].Address, protocol_setup::SyncRegister);
+    EXPECT_TRUE(log[1].Answered);
+    EXPECT_THROW(bus->Edit(1, [](Station&) {}), std::out_of_range);
+    bus->Edit(2, [](Station& s) { EXPECT_EQ(s.Format(), Line(19200, FrameMode::Rtu, 8, ParityMode::None, 2)); });
+    EXPECT_EQ(bus->Register(2, protocol_setup::SyncRegister), 1);
+    EXPECT_TRUE(Exceptions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DisturbedPanel,
+                         testing::Combine(testing::ValuesIn(kFramings), testing::ValuesIn(kLineDisturbances)),
+                         FramingAndDisturbanceName());
+
+// A byte of noise every 50 ms: the RTU line is never quiet for the 2 ticks
+// that end an answer of no known length. The scan goes on past the
+// stations that answer, and finds each.
+TEST_F(DetectPanel, OnALineNeverQuietForTwoTicksTheRtuScanGoesOn) {
+    for (uint8_t a = 1; a <= 16; ++a) AddStation(a, At9600(CommMode::Rtu));
+    bus->SetLineNoise(std::string(1, '\0'), 50ms);
+    Open(ProtocolDialogKind::PcSettings);
+    ui().AutoDetectBt->click();
+    Presets("01H~10H", "9600", "NONE", "8 BITS", "1 STOP BIT", "RTU");
+    ui().SetStartBt->click();
+    EXPECT_TRUE(Says("Search Completed,Found 16 items")) << "probes done: " << window->Scan().ScanProbesDone;
+    if (window->Scan().ScanRunning) ui().SetStartBt->click();
+    EXPECT_TRUE(LineFree());
+    EXPECT_EQ(Cell(16, 1), "10H");
+}
+
+namespace {
 // The line served by tcsim, the program a person runs, not by the library.
 class DetectPanelOnTcsim : public DetectPanel {
 protected:
@@ -579,13 +678,7 @@ protected:
 TEST_F(DetectPanelOnTcsim, AProtocolChangeMovesTheServedStation) {
     Serve({});
     Open(ProtocolDialogKind::ControllerProtocol);
-    ui().AfterAddr->setText("2");
-    Choose(*ui().AfterBaud, "19200");
-    Choose(*ui().AfterParity, "NONE");
-    Choose(*ui().AfterStop, "2 STOP BITS");
-    Choose(*ui().AfterProtocol, "RTU");
-    ui().SyncChk->setChecked(true);
-    ui().SETBt->click();
+    ChangeToStationTwoAtRtu19200();
     ASSERT_TRUE(Says(QString::fromUtf8(MsgProtocolChangeSuccess)));
     EXPECT_EQ(boxes, (std::vector<int>{252, 251}));
     ui().SetCloseBt->click();

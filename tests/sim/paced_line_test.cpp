@@ -118,4 +118,22 @@ TEST_F(PacedLineTest, TalliesEachRequestWithItsAnswer) {
     line.RecordExchanges(false);
     EXPECT_TRUE(line.Exchanges().empty());
 }
+// Bytes that answer nothing are kept with the time each had gone; an
+// answer's are not.
+TEST_F(PacedLineTest, KeepsWhenEachStrayByteWentWhileExchangesAreRecorded) {
+    line.Pace(8, ParityMode::None);
+    const nanoseconds character = line.CharacterTime();
+    ASSERT_TRUE(line.WriteStray("n"));
+    line.RecordExchanges(true);
+    const auto start = steady_clock::now();
+    ASSERT_TRUE(line.WriteStray("ab"));
+    ASSERT_TRUE(line.Write("XY"));
+    EXPECT_EQ(ReadDevice(client, 5, 5s), "nabXY");
+    const std::vector<steady_clock::time_point> strays = line.StrayTimes();
+    ASSERT_EQ(strays.size(), 2u);
+    EXPECT_GE(strays[0] - start, character);
+    EXPECT_GE(strays[1] - start, 2 * character);
+    line.RecordExchanges(false);
+    EXPECT_TRUE(line.StrayTimes().empty());
+}
 }  // namespace

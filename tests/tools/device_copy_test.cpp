@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/message_strings.h"
@@ -20,6 +21,7 @@
 #include "sim/protocol_setup.h"
 #include "tests/app/modal_watch.h"
 #include "tests/support/label_text.h"
+#include "tests/support/line_disturbance.h"
 #include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vanishing_line.h"
@@ -293,6 +295,39 @@ TEST_F(DeviceCopyTest, ARefusedFileLeavesNothingToStart) {
         ASSERT_TRUE(U().SetStartBt->isEnabled());
     }
 }
+
+// Each answer takes 40 ms, so that the copy spans bytes of noise.
+class DisturbedCopy : public DeviceCopyTest,
+                      public testing::WithParamInterface<std::tuple<CommMode, LineDisturbance>> {};
+
+TEST_P(DisturbedCopy, CompletesAndWritesWhatThePackageHolds) {
+    const auto& [mode, disturbance] = GetParam();
+    LineFormat format;
+    if (mode == CommMode::Rtu) {
+        format.DataBits = 8;
+        format.Parity = ParityMode::None;
+        format.Mode = FrameMode::Rtu;
+    }
+    FaultSet slow;
+    slow.Delay = 40ms;
+    disturbance.Apply(bus);
+    Controller(format, slow);
+    const PackageDraft draft;
+    Load(PackageBytes(draft));
+    if (mode == CommMode::Rtu) {
+        U().LengthDestSet->setCurrentText("8 BITS");
+        U().ParityDestSet->setCurrentText("NONE");
+        U().ProtocolDestSet->setCurrentText("RTU");
+    }
+    U().SetStartBt->click();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().Label2->text().toStdString(), "DOR Download Completed!");
+    ExpectWritten(draft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DisturbedCopy,
+                         testing::Combine(testing::ValuesIn(kFramings), testing::ValuesIn(kLineDisturbances)),
+                         FramingAndDisturbanceName());
 }  // namespace
 
 namespace {

@@ -21,6 +21,7 @@
 #include "app/message_strings.h"
 #include "tests/app/modal_watch.h"
 #include "tests/support/label_text.h"
+#include "tests/support/line_disturbance.h"
 #include "tests/support/open_files.h"
 #include "tests/support/vanishing_line.h"
 #include "tests/tools/firmware_files.h"
@@ -234,6 +235,37 @@ TEST_F(FwUpdateTest, AKeyedZurFileNeedsItsKeyAndGoesToTheWaitingBootLoader) {
     ExpectWritten(draft.Records);
     EXPECT_TRUE(bus.Log().Records().empty());
 }
+
+// Each boot-loader answer takes 30 ms, so that the update spans bytes of
+// noise; a trailer follows the controller's answers and the boot loader's.
+class DisturbedUpdate : public FwUpdateTest, public testing::WithParamInterface<LineDisturbance> {};
+
+TEST_P(DisturbedUpdate, ADorIsUnlockedAndWrittenWhole) {
+    const LineDisturbance& disturbance = GetParam();
+    disturbance.Apply(bus);
+    BootFaults boot;
+    boot.Line = disturbance.Faults();
+    boot.Line.Delay = 30ms;
+    Controller(BootStart::OnRequest, boot);
+    FirmwareDraft draft;
+    draft.Model = FwModelDor;
+    draft.Records = SampleRecords(30, 31);
+    OpenFile(draft);
+    U().UpDateBt->click();
+    TDISPUPDATE* ready = Box();
+    ASSERT_NE(ready, nullptr);
+    ready->CloseMessage();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(U().ErrMess->text().toStdString(), "Program update successed");
+    ExpectWritten(draft.Records);
+    const std::vector<RequestRecord> modbus = bus.Log().Records();
+    ASSERT_EQ(modbus.size(), 2u);
+    EXPECT_TRUE(modbus[0].Answered);
+    EXPECT_TRUE(modbus[1].Answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DisturbedUpdate, testing::ValuesIn(kLineDisturbances),
+                         [](const testing::TestParamInfo<LineDisturbance>& I) { return std::string(I.param.Name); });
 
 TEST_F(FwUpdateTest, AFailingBootLoaderEndsTheUpdateInRedAndFreesTheLine) {
     Controller(BootStart::Now);

@@ -147,13 +147,6 @@ TEST_F(RecorderTest, EscLeavesARecordingAloneAndClosingAsksBeforeItEndsTheRecord
     EXPECT_FALSE(main->Port1().Awaiting(Port1Tool::Recorder));
 }
 
-// The stations asked go round in order, none asked twice in a row: every
-// request was answered where it was meant to be.
-void ExpectRounds(const std::vector<int>& Asked, int Stations, size_t LeastRequests) {
-    ASSERT_GE(Asked.size(), LeastRequests);
-    for (size_t i = 0; i < Asked.size(); ++i) ASSERT_EQ(Asked[i], static_cast<int>(i) % Stations + 1) << "request " << i;
-}
-
 // The layer's clock stands still: no reply times out, so every request of
 // these tests is answered, however busy the machine.
 class SweepTimerTest : public RecorderTest {

@@ -102,3 +102,10 @@ protected:
     std::unique_ptr<RecorderState> rec = std::make_unique<RecorderState>();
     std::unique_ptr<TPRecord> form;
 };
+
+// The stations asked go round in order, none asked twice in a row: every
+// request was answered where it was meant to be.
+inline void ExpectRounds(const std::vector<int>& Asked, int Stations, size_t LeastRequests) {
+    ASSERT_GE(Asked.size(), LeastRequests);
+    for (size_t i = 0; i < Asked.size(); ++i) ASSERT_EQ(Asked[i], static_cast<int>(i) % Stations + 1) << "request " << i;
+}
