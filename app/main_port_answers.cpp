@@ -43,6 +43,7 @@ void MainPortAnswers::RequestSent(MainPortListener For, std::span<const uint8_t>
     answerStarted_ = false;
     answerBytes_ = 0;
     answerLength_ = AnswerLengthOf(state_.Settings.CommMode, Frame);
+    rtuAnswer_.clear();
     line_.Sent(Frame, AnswerMs);
 }
 
@@ -87,8 +88,16 @@ MainPortOutcome MainPortAnswers::Received(std::span<const uint8_t> Bytes, MainPo
         if (!answerStarted_ && !StartsAnswer(mode, Byte)) return Took::Dropped;
         answerStarted_ = answered = true;
         ++answerBytes_;
-        if (!tester) Keep(Byte);
-        return mode == CommMode::Ascii && Byte == '\n' ? Took::Whole : Took::Kept;
+        if (mode == CommMode::Ascii) {
+            if (!tester) Keep(Byte);
+            return Byte == '\n' ? Took::Whole : Took::Kept;
+        }
+        if (tester) return Took::Kept;
+        // The settings window's RTU answer ends at its own length where it
+        // has one: a byte behind it is no part of it.
+        Keep(Byte);
+        rtuAnswer_.push_back(Byte);
+        return RtuAnswerWhole(rtuAnswer_) ? Took::Whole : Took::Kept;
     });
     if (tester) out.TesterShows = TesterText();
     // Bytes before an answer begins do not keep its time-out off.

@@ -10,9 +10,10 @@
 // MainRxText, its pause timer MainScanTimer is re-armed with ScanGapTicks
 // after each delivery (RTU and an ASCII answer without its LF yet), and
 // ProtocolReplyDone in the outcome tells it that the answer ended: at LF
-// (ASCII) or when MainScanTimer expired (an RTU pause, or a time-out when
-// MainRxText is empty). Whoever opens the main port adds both timer
-// triggers and hands their handles to PortOpened.
+// (ASCII), at its own length (RTU, where it has one: a read, a write echo, an
+// exception answer) or when MainScanTimer expired (an RTU pause, or a
+// time-out when MainRxText is empty). Whoever opens the main port adds both
+// timer triggers and hands their handles to PortOpened.
 //
 // The line's discipline (app/line_discipline.h) is kept here, where every
 // byte on the main port passes: a request goes when its Line allows it
@@ -104,5 +105,7 @@ private:
     // foreseen).
     size_t answerBytes_ = 0;
     size_t answerLength_ = 0;
+    // The settings window's RTU answer as it came.
+    std::vector<uint8_t> rtuAnswer_;
     size_t dropped_ = 0;
 };

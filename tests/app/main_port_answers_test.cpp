@@ -252,3 +252,18 @@ TEST_F(MainPortAnswersTest, BytesPastASoundAnswersLengthDoNotHoldItOpen) {
                         990);
     EXPECT_FALSE(answers.Received(std::vector<uint8_t>(100, 0x01), MainPortListener::Tester).Timers.empty());
 }
+
+TEST_F(MainPortAnswersTest, TheSettingsWindowsRtuAnswerEndsAtItsOwnLengthAndWhatFollowsIsNoPartOfIt) {
+    Use(CommMode::Rtu);
+    const std::vector<uint8_t> write = {0x01, 0x06, 0x47, 0x36, 0x00, 0x21, 0x23, 0x32};
+    answers.RequestSent(MainPortListener::SettingsWindow, write, 990);
+    std::vector<uint8_t> echo = write;
+    echo.push_back(0x00);
+    const MainPortOutcome out = answers.Received(echo, MainPortListener::SettingsWindow);
+    EXPECT_TRUE(out.ProtocolReplyDone);
+    EXPECT_EQ(state.MainRxText, "0106473600212332");
+    // The tester's answer has no end but the pause: it shows all.
+    Sent();
+    EXPECT_FALSE(answers.Received(echo, MainPortListener::Tester).TesterDone);
+    EXPECT_EQ(state.MainRxText, "010647360021233200");
+}
