@@ -29,7 +29,8 @@ void LineDiscipline::SetLine(const CommSettings& Settings) {
     mode_ = Settings.CommMode;
     const int bits = 1 + Settings.DataBits + (Settings.ParityCode != 0 ? 1 : 0) + Settings.StopBits;
     charUs_ = Settings.BaudRate > 0 ? bits * 1'000'000LL / Settings.BaudRate : 0;
-    silenceUs_ = charUs_ * SilenceTenths / 10;
+    // Rounded up: a controller must hear the whole of it.
+    silenceUs_ = Settings.BaudRate > 0 ? (bits * SilenceTenths * 100'000LL + Settings.BaudRate - 1) / Settings.BaudRate : 0;
 }
 
 void LineDiscipline::PortOpened() {

@@ -53,10 +53,10 @@ struct Case {
 };
 
 constexpr int64_t Ms = 1000;
-// At 9600 8N1 a character takes 1041 us and 3.5 of them 3643 us; at 38400
-// 260 and 910.
-constexpr int64_t Silence9600 = 3643;
-constexpr int64_t Silence38400 = 910;
+// At 9600 8N1 a character takes 1041 us and 3.5 of them 3646 us; at 38400
+// 260 and 912.
+constexpr int64_t Silence9600 = 3646;
+constexpr int64_t Silence38400 = 912;
 
 const std::vector<Case> kCases = {
     {"RtuWaitsThreeAndAHalfCharactersAfterTheLastByte",

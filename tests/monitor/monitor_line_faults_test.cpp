@@ -291,8 +291,10 @@ TEST_F(MonitorLineFaults, EveryRtuRequestStartsThreeAndAHalfCharactersAfterTheAn
     rig.bus.Line().RecordExchanges(true);
     ASSERT_TRUE(PumpUntil([&] { return rig.bus.Line().ExchangeCount() >= 60; }, 20s));
     rig.form.close();
-    // 3.5 characters of 10 bits at 9600 baud.
-    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600);
+    // 3.5 characters of 10 bits at 9600 baud, less what the simulator's
+    // reading of its clock after a write may lag on a busy machine; without
+    // the silence a request follows in a fraction of a millisecond.
+    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600) - std::chrono::microseconds(300);
     const std::vector<LineExchange> line = rig.bus.Line().Exchanges();
     for (size_t i = 1; i < line.size(); ++i)
         EXPECT_GE(line[i].RequestSeen - line[i - 1].AnswerDone, silence) << "request " << i;

@@ -33,7 +33,7 @@ TEST(RequestEngine, RtuWithTwoSlotsWaitsForTheGapOnATimer) {
     rig.engine.GapElapsed();
     EXPECT_TRUE(rig.line.sent.empty());
     EXPECT_TRUE(rig.gap.running);
-    EXPECT_LE(rig.gap.startedUs, 3643);
+    EXPECT_LE(rig.gap.startedUs, 3646);
 
     rig.Settle();
     ASSERT_EQ(rig.line.sent.size(), 1u);
