@@ -203,12 +203,14 @@ void SimBus::Serve(const RawFrame& raw, uint32_t speed, int stopBits) {
     const std::optional<Frame> frame = DecodeFrame(raw.Mode, raw.Bytes);
     RequestRecord record = Describe(raw, frame);
     std::optional<Reply> reply;
-    if (frame) {
+    {
+        // Logged under the lock that a register is read under: whoever sees
+        // what the request changed sees the request in the log.
         std::lock_guard lock(mutex_);
-        reply = Dispatch(*frame, raw.Mode, speed, stopBits);
+        if (frame) reply = Dispatch(*frame, raw.Mode, speed, stopBits);
+        record.Answered = reply.has_value();
+        log_.Add(std::move(record));
     }
-    record.Answered = reply.has_value();
-    log_.Add(std::move(record));
     if (reply) Send(*reply);
 }
 

@@ -190,7 +190,7 @@ TEST_F(MonitorLineFaults, OneLateAnswerCostsAnImageUploadAFewMoreReadsNotTheUplo
         rig.Item("UPLOAD1")->trigger();
         ASSERT_TRUE(PumpUntil([&] { return script.Windows.size() == 2; }, 30s));
         EXPECT_EQ(script.Windows[1].Title, "Upload Done");
-        EXPECT_EQ(rig.state.ParameterBuffer, held);
+        for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(rig.state.ParameterBuffer[i], held[i]) << "byte " << i;
     }
 }
 
