@@ -100,9 +100,9 @@ TEST_F(TesterLine, RepeatSendsAtEveryTickToASilentController) {
 // the answer has ended.
 TEST_F(TesterLine, RepeatNeverSendsIntoAnAnswerStillComing) {
     FaultSet pieces;
-    pieces.Delay = 1000ms;
+    pieces.Delay = 700ms;
     pieces.Chunks = {3, 3};
-    pieces.ChunkPause = 400ms;  // the answer comes from 1.0 s to 1.8 s
+    pieces.ChunkPause = 500ms;  // the answer comes from 0.7 s to 1.7 s
     AddStation(FrameMode::Rtu, pieces);
     UseSettings(Com1Rtu9600);
     ComposeRead();

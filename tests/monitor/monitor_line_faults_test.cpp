@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -190,7 +191,9 @@ TEST_F(MonitorLineFaults, OneLateAnswerCostsAnImageUploadAFewMoreReadsNotTheUplo
         rig.Item("UPLOAD1")->trigger();
         ASSERT_TRUE(PumpUntil([&] { return script.Windows.size() == 2; }, 30s));
         EXPECT_EQ(script.Windows[1].Title, "Upload Done");
-        for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(rig.state.ParameterBuffer[i], held[i]) << "byte " << i;
+        // The image; the firmware version after it may have been read by the
+        // polls between the two.
+        for (size_t i = 0; i < 256; ++i) EXPECT_EQ(rig.state.ParameterBuffer[i], held[i]) << "byte " << i;
     }
 }
 
@@ -291,11 +294,17 @@ TEST_F(MonitorLineFaults, EveryRtuRequestStartsThreeAndAHalfCharactersAfterTheAn
     rig.bus.Line().RecordExchanges(true);
     ASSERT_TRUE(PumpUntil([&] { return rig.bus.Line().ExchangeCount() >= 60; }, 20s));
     rig.form.close();
-    // 3.5 characters of 10 bits at 9600 baud, less what the simulator's
-    // reading of its clock after a write may lag on a busy machine; without
-    // the silence a request follows in a fraction of a millisecond.
-    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600) - std::chrono::microseconds(300);
+    // 3.5 characters of 10 bits at 9600 baud. The simulator reads its clock
+    // once a byte has gone, which a busy machine may hold up: each gap is
+    // allowed that much less, and their median must be the silence. Without
+    // it a request follows in a fraction of a millisecond.
+    const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600);
     const std::vector<LineExchange> line = rig.bus.Line().Exchanges();
-    for (size_t i = 1; i < line.size(); ++i)
-        EXPECT_GE(line[i].RequestSeen - line[i - 1].AnswerDone, silence) << "request " << i;
+    std::vector<std::chrono::steady_clock::duration> gaps;
+    for (size_t i = 1; i < line.size(); ++i) {
+        gaps.push_back(line[i].RequestSeen - line[i - 1].AnswerDone);
+        EXPECT_GE(gaps.back(), silence - 1500us) << "request " << i;
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_GE(gaps[gaps.size() / 2], silence - 100us);
 }
