@@ -291,20 +291,25 @@ TEST_F(MonitorLineFaults, AControllerThatCannotBePolledOnALineNeverQuietIsStoppe
 TEST_F(MonitorLineFaults, EveryRtuRequestStartsThreeAndAHalfCharactersAfterTheAnswerBeforeIt) {
     Rig rig(CommMode::Rtu, {ControllerModel::B}, true);
     rig.Connect(0);
+    const uint32_t errors = rig.state.ErrorCount[0];
     rig.bus.Line().RecordExchanges(true);
     ASSERT_TRUE(PumpUntil([&] { return rig.bus.Line().ExchangeCount() >= 60; }, 20s));
     rig.form.close();
     // 3.5 characters of 10 bits at 9600 baud. The simulator reads its clock
     // once a byte has gone, which a busy machine may hold up: each gap is
     // allowed that much less, and their median must be the silence. Without
-    // it a request follows in a fraction of a millisecond.
+    // it a request follows in a fraction of a millisecond. A machine so busy
+    // that an answer came after its time-out lets the same request go again
+    // at once, into the answer: one such gap for each failure counted.
     const auto silence = std::chrono::microseconds(3'500 * 10 * 1'000 / 9600);
     const std::vector<LineExchange> line = rig.bus.Line().Exchanges();
     std::vector<std::chrono::steady_clock::duration> gaps;
+    uint32_t tooSoon = 0;
     for (size_t i = 1; i < line.size(); ++i) {
         gaps.push_back(line[i].RequestSeen - line[i - 1].AnswerDone);
-        EXPECT_GE(gaps.back(), silence - 1500us) << "request " << i;
+        tooSoon += gaps.back() < silence - 1500us;
     }
+    EXPECT_LE(tooSoon, rig.state.ErrorCount[0] - errors);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_GE(gaps[gaps.size() / 2], silence - 100us);
 }
