@@ -30,7 +30,8 @@ void LineDiscipline::SetLine(const CommSettings& Settings) {
     const int bits = 1 + Settings.DataBits + (Settings.ParityCode != 0 ? 1 : 0) + Settings.StopBits;
     charUs_ = Settings.BaudRate > 0 ? bits * 1'000'000LL / Settings.BaudRate : 0;
     // Rounded up: a controller must hear the whole of it.
-    silenceUs_ = Settings.BaudRate > 0 ? (bits * SilenceTenths * 100'000LL + Settings.BaudRate - 1) / Settings.BaudRate : 0;
+    const int64_t silenceTimesBaud = bits * SilenceTenths * 100'000LL;
+    silenceUs_ = Settings.BaudRate > 0 ? (silenceTimesBaud + Settings.BaudRate - 1) / Settings.BaudRate : 0;
 }
 
 void LineDiscipline::PortOpened() {

@@ -85,8 +85,6 @@ public:
     // line quiet.
     int64_t WaitUs(uint32_t Unread, std::span<const uint8_t> Next, int64_t FromUs) const;
 
-    // 3.5 character times: the silence between frames in RTU.
-    int64_t SilenceUs() const { return silenceUs_; }
     const platform::Clock& Clock() const { return clock_; }
 
 private:
@@ -98,6 +96,7 @@ private:
     CommMode mode_ = CommMode::Ascii;
     // One character on the line, in microseconds.
     int64_t charUs_ = 0;
+    // 3.5 character times: the silence between frames in RTU.
     int64_t silenceUs_ = 0;
     int64_t guardUs_ = MaxGuardMs * 1000LL;
     // The request sent last in this conversation, and when it went.
